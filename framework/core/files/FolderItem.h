@@ -1,0 +1,141 @@
+// A reference to a file or folder by path; the item need not exist.
+//
+// The program speaks of items by classic colon paths ("Volume:dir:sub:", a
+// folder's path ending in ":"); underneath, an item is a POSIX path. A ":"
+// inside a POSIX name shows as "/" in the colon path and back, as on the Mac
+// (where ":" separates the components of a colon path, and "/" those of a
+// POSIX path). The volume of an item is the volume table's entry with the
+// longest mount point above it (FileSystemSetup.h); paths are taken as they
+// are written, links on the way are not resolved.
+//
+// Decisions of this framework (the program relies on none of them beyond
+// what is written here):
+//   - Enumeration (Count, Item) lists the entries directly inside a folder,
+//     sorted by name bytes, "." and ".." left out, nothing else filtered. A
+//     symbolic link is listed as itself and never followed: Directory() is
+//     false for it, so a recursive walk never leaves its tree. Count() re-reads
+//     the folder only when it changed (its inode, modification or change
+//     time), so loops that read the count before every pass stay cheap. A
+//     folder changed within the last moment is re-read every time: the
+//     file system's clock is coarse, and a second change in the same tick
+//     would leave the times as they were.
+//   - Child(name) matches a name exactly, else the single entry that differs
+//     only in letter case or Unicode composition (the Mac disk ignores both;
+//     real bundles spell "Contents" where the program asks for "contents",
+//     and names copied from a Mac arrive decomposed).
+//   - MacType is "fold" for a folder; for a file the first four bytes of its
+//     FinderInfo extended attribute, MacCreator the next four; "" without one.
+//   - Long operations (CopyFileTo, listing a folder, MoveFileTo) give the
+//     baton up during their system calls, so the window and other workers go
+//     on; CopyFileTo yields between items and between pieces of a large file.
+//   - A name as a text: the POSIX name's bytes, tagged UTF-8 when they are
+//     UTF-8, else of unknown encoding (so such a name finds its item again).
+//   - A volume's root is named by the volume (Name) and has no Parent.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/text/String.h"
+
+namespace framework {
+
+class FolderItem;
+using FolderItemPtr = std::shared_ptr<FolderItem>;
+class TextInputStream;
+class TextOutputStream;
+class BinaryStream;
+using TextInputStreamPtr = std::shared_ptr<TextInputStream>;
+using TextOutputStreamPtr = std::shared_ptr<TextOutputStream>;
+using BinaryStreamPtr = std::shared_ptr<BinaryStream>;
+
+class FolderItem : public std::enable_shared_from_this<FolderItem> {
+ public:
+  explicit FolderItem(std::filesystem::path posixPath);
+  static FolderItemPtr FromPosix(std::filesystem::path posixPath);
+
+  const std::filesystem::path& PosixPath() const { return path_; }
+
+  bool Exists() const;     // the item (a link: its target) exists
+  bool Directory() const;  // a real folder, not a link to one
+  bool Visible() const;    // false for names beginning "." and the FinderInfo invisible flag
+  String Name() const;     // the POSIX name (a ":" in it stays ":"); a volume's root: the volume's name
+  String AbsolutePath() const;  // colon path from the volume name; folders end in ":"
+  String MacType() const;
+  String MacCreator() const;
+
+  std::int32_t Count();                   // entries directly inside; 0 for a file or a missing item
+  FolderItemPtr Item(std::int32_t index);  // 1-based; nullptr out of range
+  // Existing or not; nullptr for "", ".", ".." or a name with "/".
+  FolderItemPtr Child(const String& name) const;
+  FolderItemPtr Parent() const;  // nullptr for a volume's root
+
+  bool CreateAsFolder();  // in an existing parent; false when it fails or exists
+  // Copies this file or folder tree into the existing folder `destination`
+  // under its own name. Keeps symbolic links as links (never followed, also
+  // when this item is one), hard links inside the tree as hard links, modes
+  // (set-id bits included), owners when run as root, access and
+  // modification times of files, folders and links, and extended attributes
+  // (on Linux those of the "user." namespace, FinderInfo among them). On
+  // Linux pipes and sockets are made anew, devices only where the system
+  // allows it; on macOS such an item fails the copy.
+  // Never replaces an existing item of that name, and never copies a folder
+  // into itself. On failure (an unreadable item, a full or read-only disk, a
+  // source item that vanished meanwhile) removes what it created and returns
+  // false; true only when everything was copied. Metadata the destination's
+  // file system cannot hold at all (owners, modes or attributes on a disk
+  // without them) is let go without failing the copy.
+  bool CopyFileTo(const FolderItemPtr& destination);
+  // Moves this item within its file system to `destination` under `newName`
+  // (rename). Never replaces an existing item. True on success.
+  bool MoveFileTo(const FolderItemPtr& destination, const String& newName);
+  // Removes a file, a link (never its target) or an empty folder.
+  bool Delete();
+
+  TextInputStreamPtr OpenAsTextFile() const;         // nullptr when it cannot be read or is a folder
+  TextOutputStreamPtr CreateTextFile() const;        // created empty (truncated); nullptr on failure
+  // An existing file, for reading, or for reading and writing; nullptr on
+  // failure and for a folder.
+  BinaryStreamPtr OpenAsBinaryFile(bool write = false) const;
+
+ private:
+  void RefreshListing();
+
+  std::filesystem::path path_;  // absolute and lexically normal
+  // Cached listing for Count/Item; revalidated by the folder's inode,
+  // modification and change times.
+  std::vector<std::string> entries_;
+  std::int64_t listedMtimeNs_ = -1;
+  std::int64_t listedCtimeNs_ = -1;
+  std::int64_t listedAtNs_ = 0;  // wall clock when the listing was taken
+  std::uint64_t listedInode_ = 0;
+  bool listed_ = false;
+};
+
+// The empty text: the folder that holds the running program (the folder that
+// holds its bundle when it runs inside "X.app/Contents/MacOS/"). A bare name:
+// that item in the same folder. An absolute colon path ("Vol:a:b", a
+// trailing ":" allowed): that item. nullptr when the path names no volume,
+// holds an empty component ("Vol:a::b", which the Mac reads as "go up";
+// refused so that a slip in joining paths cannot reach a folder above the
+// intended one) or the component "." or "..".
+FolderItemPtr GetFolderItem(const String& path);
+
+// Mounted volumes of the view in force (FileSystemSetup.h); volume 0 is the
+// start-up disk. nullptr out of range.
+FolderItemPtr Volume(std::int32_t index);
+std::int32_t VolumeCount();
+
+// The current user's folders of the view in force; nullptr where the view
+// has none.
+namespace SpecialFolder {
+FolderItemPtr Applications();
+FolderItemPtr Preferences();
+FolderItemPtr ApplicationData();
+FolderItemPtr Documents();
+}  // namespace SpecialFolder
+
+}  // namespace framework
