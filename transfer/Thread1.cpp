@@ -50,6 +50,7 @@ void Thread1::Event_Run() {
   if (!pWin1 || pWin1->Closed()) return;
   failures_.clear();
   notices_.clear();
+  delivered_.Clear();
   // What a copy run moves is what was checked as it starts, read now, while
   // the wizard that has just expanded the list's rows is open. From then
   // until the run ends, whichever way, the boxes hold that choice, so what
@@ -207,13 +208,20 @@ bool Thread1::MakeFolder(const FolderItemPtr& folder) {
 }
 
 void Thread1::Transfer(const FolderItemPtr& item, const FolderItemPtr& destination, const String& verb) {
-  // The device copy starts from an empty "temp": a name already taken there
-  // is a second chosen item of that name, which must not go missing unseen.
+  // The choice is about what was there before the run. What this run put
+  // there is a second chosen item of that name, which must not go missing
+  // unseen: refused, as the device copy refuses everything already in its
+  // "temp", which it emptied first.
+  const FolderItemPtr target = destination->Child(item->Name());
   StagedCopy::Existing existing = StagedCopy::Existing::Refuse;
-  if (pMode != ModeCopy) existing = pExist ? StagedCopy::Existing::Replace : StagedCopy::Existing::Keep;
+  if (pMode != ModeCopy && !delivered_.Holds(target)) {
+    existing = pExist ? StagedCopy::Existing::Replace : StagedCopy::Existing::Keep;
+  }
   StagedCopy::Failure failure;
   switch (StagedCopy::CopyInto(item, destination, existing, &failure)) {
     case StagedCopy::Outcome::Copied:
+      delivered_.Add(target);
+      return;
     case StagedCopy::Outcome::Kept:
       return;
     case StagedCopy::Outcome::CopyFailed:
@@ -233,6 +241,7 @@ void Thread1::Transfer(const FolderItemPtr& item, const FolderItemPtr& destinati
                              "既存のアイテムと置き換えられませんでした。既存のアイテムは元の場所に戻せず、この隠しフォルダに残っています。");
       return;
     case StagedCopy::Outcome::OldLeftOver:
+      delivered_.Add(target);
       // The item arrived. Named by the hidden folder that holds what is
       // left, where the person finds it; the next run tries again.
       Notice(failure.item ? failure.item : item, "置き換えた古いアイテムを削除できませんでした。");

@@ -42,6 +42,7 @@
 #include "framework/core/files/FolderItem.h"
 #include "framework/core/text/String.h"
 #include "framework/core/threads/Thread.h"
+#include "transfer/DeliveredItems.h"
 
 class Window1;
 class Window2;
@@ -112,8 +113,10 @@ class Thread1 : public framework::Thread {
   // into. True when the folder is there.
   static bool MakeFolder(const FolderItemPtr& folder);
   // Lands item in destination by StagedCopy with the replace choice of the
-  // mode, and records a failure. verb is "コピー" or "ペースト", for the
-  // reasons the person reads.
+  // mode, and records a failure. An item of the same name that this run
+  // itself delivered is neither replaced nor kept: the later item is
+  // refused, as on the device, whose "temp" starts empty. verb is "コピー"
+  // or "ペースト", for the reasons the person reads.
   void Transfer(const FolderItemPtr& item, const FolderItemPtr& destination, const String& verb);
   // Recovers this machine's four destination folders from stopped runs
   // (StagedCopy::Recover) before a paste or network copy writes: an item a
@@ -141,6 +144,8 @@ class Thread1 : public framework::Thread {
     std::vector<FolderItemPtr> items;
   };
 
+  // What this run has put in place (Transfer).
+  DeliveredItems delivered_;
   // The person's lines: each an item's path and what befell it.
   std::vector<String> failures_;
   std::vector<String> notices_;

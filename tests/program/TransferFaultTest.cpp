@@ -38,6 +38,8 @@ using Names = std::set<std::string>;
 // As the observations write them, a line break shown as ⏎.
 const char* const kCopyFailed =
     "コピーはエラーで終了しました。ペーストには進めません。⏎原因を取り除いてから、再度コピーしてください。";
+const char* const kNetCopyFailed =
+    "ネットコピーはエラーで終了しました。コピーは不完全です。⏎原因を取り除いてから、再度コピーしてください。";
 const char* const kPasteFailed =
     "ペーストはエラーで終了しました。ペーストは不完全です。⏎原因を取り除いてから、再度ペーストしてください。";
 
@@ -72,7 +74,20 @@ class TransferFault : public TransferTest {
   }
 };
 
-TEST_F(TransferFault, TwoChosenItemsOfOneNameInOneCategoryAreReportedNotMerged) {
+// Two chosen items of one name for one folder: the first arrives and stays
+// as it came, the second is refused and told, whichever choice was made.
+struct OneNameCase {
+  const char* name;
+  bool network;
+  bool replace;
+};
+
+void PrintTo(const OneNameCase& c, std::ostream* os) { *os << c.name; }
+
+class OneName : public TransferFault, public ::testing::WithParamInterface<OneNameCase> {};
+
+TEST_P(OneName, TwoChosenItemsOfOneNameInOneFolderAreReportedNotMerged) {
+  const OneNameCase& c = GetParam();
   tree_.WriteFile("Old/Users/taro/Documents/Letters/a.txt", "first");
   tree_.WriteFile("Old/Users/hanako/Documents/Letters/b.txt", "second");
   AddItemRow(Entry(Old("Users/taro/Documents/Letters"), "DD"), "DD");
@@ -80,12 +95,17 @@ TEST_F(TransferFault, TwoChosenItemsOfOneNameInOneCategoryAreReportedNotMerged) 
   // A name in another case is another item, and arrives beside.
   tree_.WriteFile("Old/Users/jiro/Documents/letters/c.txt", "third");
   AddItemRow(Entry(Old("Users/jiro/Documents/letters"), "DD"), "DD");
-  OnStepThreeByDevice();
+  if (c.network) {
+    OnStepThreeByNetwork(c.replace);
+  } else {
+    OnStepThreeByDevice();
+  }
   user_.WillPress(DialogButton::Action);
   Copy();
 
-  EXPECT_EQ(Listing(TransferFolder() / "Doc"), (Names{"Letters", "letters"}));
-  EXPECT_EQ(Listing(TransferFolder() / "Doc/Letters"), (Names{"a.txt"})) << "the first stays whole";
+  const fs::path documents = c.network ? Documents() : TransferFolder() / "Doc";
+  EXPECT_EQ(Listing(documents), (Names{"Letters", "letters"}));
+  EXPECT_EQ(Listing(documents / "Letters"), (Names{"a.txt"})) << "the first stays whole";
   auto seen = Observations::Parse(Observe().Text());
   EXPECT_EQ(seen["dialogs"], "1");
   EXPECT_EQ(seen["message"], "コピーできなかったアイテムがあります。");
@@ -94,7 +114,7 @@ TEST_F(TransferFault, TwoChosenItemsOfOneNameInOneCategoryAreReportedNotMerged) 
             "OldMac:Users:hanako:Documents:Letters：同じ名前のアイテムが既にあるため、コピーできませんでした。");
   EXPECT_EQ(seen["parent is the wizard"], "yes");
   EXPECT_EQ(seen["beeps"], "1");
-  EXPECT_EQ(seen["guidance"], kCopyFailed) << "not the completion text";
+  EXPECT_EQ(seen["guidance"], c.network ? kNetCopyFailed : kCopyFailed) << "not the completion text";
   // Closing now asks first and writes no copy-done marker; the copy can be
   // run again.
   EXPECT_EQ(seen["stop flag"], "set");
@@ -103,6 +123,12 @@ TEST_F(TransferFault, TwoChosenItemsOfOneNameInOneCategoryAreReportedNotMerged) 
   EXPECT_TRUE(Wizard().PushButton7().Enabled());
   EXPECT_TRUE(UserInput::ToggleCheck(List(), 1, 0)) << "the boxes are the person's again";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, OneName,
+                         ::testing::Values(OneNameCase{"OnTheDevice", false, false},
+                                           OneNameCase{"OverTheNetworkReplacing", true, true},
+                                           OneNameCase{"OverTheNetworkKeeping", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferFault, ARunAfterAStoppedRunCountsEveryItem) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
