@@ -277,10 +277,10 @@ Outcome SwappedOut(Stage& stage, Failure& failed) {
 }
 
 // Whether the destination refused: its disk or folder full, read-only,
-// closed to this user, failing, or gone.
+// closed to this user, failing, gone, or no folder at all.
 bool DestinationRefused(FileError why) {
   return why == FileError::NoRoom || why == FileError::ReadOnly || why == FileError::NotPermitted ||
-         why == FileError::WriteFailed || why == FileError::DestinationGone;
+         why == FileError::WriteFailed || why == FileError::DestinationGone || why == FileError::NotAFolder;
 }
 
 Outcome Copy(const FolderItemPtr& item, const FolderItemPtr& destination, Existing existing, Failure& failed) {
@@ -395,9 +395,9 @@ Outcome CopyInto(const FolderItemPtr& item, const FolderItemPtr& destination, Ex
   if (!item || !destination) return Outcome::CopyFailed;
   const Outcome outcome = Copy(item, destination, existing, failed);
   // Where the destination refused, the line names the item that was to
-  // stand there, not the source.
+  // stand there, not the source; a destination that is no folder, itself.
   if ((outcome == Outcome::CopyFailed || outcome == Outcome::ReplaceFailed) && DestinationRefused(failed.why)) {
-    failed.item = destination->Child(item->Name());
+    failed.item = failed.why == FileError::NotAFolder ? destination : destination->Child(item->Name());
   }
   return outcome;
 }

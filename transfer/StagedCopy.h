@@ -107,7 +107,8 @@ struct Failure {
   framework::FileError why = framework::FileError::None;
   // What the person's line names, when it is not the item itself: where
   // the destination refused (full, read-only, not permitted, failing, gone)
-  // the item that was to stand in the destination; else the innermost item
+  // the item that was to stand in the destination, or the destination
+  // itself where it is no folder (NotAFolder); else the innermost item
   // that could not be copied (a file deep inside a folder); with
   // OldSetAside and OldLeftOver the working folder that holds the old item;
   // else nullptr.

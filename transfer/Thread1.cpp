@@ -198,13 +198,39 @@ void Thread1::RunNetCopy() {
 
 bool Thread1::Abandoned() const { return pWin1->Closed(); }
 
-bool Thread1::MakeFolder(const FolderItemPtr& folder) {
+namespace {
+
+// A folder, or a link to one elsewhere (a Documents on another disk).
+bool IsFolder(const framework::FolderItemPtr& item) {
+  const framework::FolderItemPtr target = item ? item->LinkTarget() : nullptr;
+  return target && target->Directory();
+}
+
+// Makes folder and the missing folders above it; false when it cannot, with
+// inTheWay set where an entry on the way is there but no folder.
+bool MadeFolder(const framework::FolderItemPtr& folder, framework::FolderItemPtr& inTheWay) {
   if (!folder) return false;
-  // A link to a folder elsewhere (a Documents on another disk) will do.
-  if (folder->Exists()) return true;
-  const FolderItemPtr parent = folder->Parent();
-  if (!parent || !MakeFolder(parent)) return false;
+  if (folder->Exists()) {
+    if (IsFolder(folder)) return true;
+    inTheWay = folder;
+    return false;
+  }
+  const framework::FolderItemPtr parent = folder->Parent();
+  if (!parent || !MadeFolder(parent, inTheWay)) return false;
   return folder->CreateAsFolder() || folder->Directory();
+}
+
+}  // namespace
+
+bool Thread1::MakeFolder(const FolderItemPtr& folder, const FolderItemPtr& item, const String& verb) {
+  FolderItemPtr inTheWay;
+  if (MadeFolder(folder, inTheWay)) return true;
+  if (inTheWay) {
+    Fail(inTheWay, ReasonWhy(framework::FileError::NotAFolder) + verb + "できませんでした。");
+  } else {
+    Fail(folder ? folder->Child(item->Name()) : item, verb + "先のフォルダを作成できませんでした。");
+  }
+  return false;
 }
 
 void Thread1::Transfer(const FolderItemPtr& item, const FolderItemPtr& destination, const String& verb) {
@@ -253,7 +279,8 @@ void Thread1::RecoverDestinations() {
   using framework::SpecialFolder::Applications, framework::SpecialFolder::ApplicationData,
       framework::SpecialFolder::Documents, framework::SpecialFolder::Preferences;
   for (const FolderItemPtr& folder : {Applications(), Preferences(), ApplicationData(), Documents()}) {
-    if (!folder || !folder->Exists()) continue;
+    // What is no folder holds no working folder; the walk tells it.
+    if (!IsFolder(folder)) continue;
     for (const StagedCopy::Recovered& told : StagedCopy::Recover(folder)) {
       Notice(told.item, RecoveredText(told.what));
     }
@@ -286,6 +313,8 @@ String Thread1::ReasonWhy(framework::FileError why) {
       return "書き込み中にエラーが起きたため、";
     case framework::FileError::DestinationGone:
       return "コピー先が見つからないため、";
+    case framework::FileError::NotAFolder:
+      return "フォルダではなくファイルのため、";
     case framework::FileError::NameTaken:
     case framework::FileError::Stopped:
     case framework::FileError::None:
@@ -304,7 +333,11 @@ String Thread1::Line(const FolderItemPtr& item, const String& text) {
   return path + "：" + text;
 }
 
-void Thread1::Fail(const FolderItemPtr& item, const String& reason) { failures_.push_back(Line(item, reason)); }
+void Thread1::Fail(const FolderItemPtr& item, const String& reason) {
+  // A destination in the way of several items is told once.
+  String line = Line(item, reason);
+  if (std::find(failures_.begin(), failures_.end(), line) == failures_.end()) failures_.push_back(std::move(line));
+}
 
 void Thread1::Notice(const FolderItemPtr& item, const String& what) { notices_.push_back(Line(item, what)); }
 

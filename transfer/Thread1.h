@@ -110,8 +110,10 @@ class Thread1 : public framework::Thread {
   // Makes the folder, with any missing folders above it, unless it is there
   // already. The walks call it just before they first write into a
   // destination: nothing is made in the person's home that nothing goes
-  // into. True when the folder is there.
-  static bool MakeFolder(const FolderItemPtr& folder);
+  // into. True when the folder is there; else records that item, which was
+  // to go into it, failed: named by what stands in the way where that is
+  // something other than a folder (a file), else by the item's place.
+  bool MakeFolder(const FolderItemPtr& folder, const FolderItemPtr& item, const String& verb);
   // Lands item in destination by StagedCopy with the replace choice of the
   // mode, and records a failure. An item of the same name that this run
   // itself delivered is neither replaced nor kept: the later item is

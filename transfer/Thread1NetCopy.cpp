@@ -34,7 +34,7 @@ bool Thread1::NetCopyPaste() {
       const FolderItemPtr destination = DestinationFor(chosen.kind);
       const bool present = item && item->Exists();
       // The destination is made only now that something goes into it.
-      if (present && MakeFolder(destination)) {
+      if (present && MakeFolder(destination, item, "コピー")) {
         pWin1->StaticText21().Text(item->AbsolutePath() +
                                    TextEnco::gEncText(" をコピー中...", "UTF-8", "Shift-JIS"));
         Globals::gWait(100);
@@ -45,9 +45,7 @@ bool Thread1::NetCopyPaste() {
         ++copied;
         pWin1->ProgressBar1().Value(copied);
         if (pWin1->pStopThread1) return true;
-      } else if (present) {
-        Fail(destination ? destination->Child(item->Name()) : item, "コピー先のフォルダを作成できませんでした。");
-      } else {
+      } else if (!present) {
         // Gone from the old disk since the scan (the disk unmounted, the
         // network dropped, the item removed there): it does not arrive, and
         // the person must not take the copy for complete.

@@ -93,9 +93,7 @@ bool Thread1::PasteFolderItem() {
         if (Pastable(item)) {
           std::erase_if(unmet, [&](const FolderItemPtr& seen) { return seen->PosixPath() == item->PosixPath(); });
           // The destination is made only now that something goes into it.
-          if (!MakeFolder(destination)) {
-            Fail(destination ? destination->Child(item->Name()) : item, "ペースト先のフォルダを作成できませんでした。");
-          } else {
+          if (MakeFolder(destination, item, "ペースト")) {
             pWin1->StaticText25().Text(destination->AbsolutePath() +
                                        TextEnco::gEncText(" にペースト中...", "UTF-8", "Shift-JIS"));
             Globals::gWait(100);

@@ -565,6 +565,16 @@ TEST_F(CopyFileToTest, AFailedCopyTellsWhyAndWhereAndLeavesNothing) {
        },
        framework::FileError::IntoItself, [](const FolderItemPtr& named) { return named == nullptr; },
        /*intoTheSource=*/true},
+      // A file where a folder is needed: on the source's side nothing is
+      // there to copy; on the destination's, the destination is no folder.
+      {"an item beneath a file", [&] { return std::optional<Copying>({source_ / "nest/file/x", destination_}); },
+       framework::FileError::NotFound, [](const FolderItemPtr&) { return true; }},
+      {"into a file",
+       [&] {
+         Write(temp_.path() / "plain", "x");
+         return std::optional<Copying>({source_ / "nest", temp_.path() / "plain"});
+       },
+       framework::FileError::NotAFolder, [](const FolderItemPtr&) { return true; }},
   };
   std::string notRun;
   for (const Row& row : rows) {

@@ -387,6 +387,8 @@ TEST_F(FolderItemTest, MoveFileToNeverReplaces) {
   const auto b = At("from/b");
   EXPECT_FALSE(b->MoveFileTo(At("gone"), "b"));
   EXPECT_EQ(b->LastError(), framework::FileError::DestinationGone);
+  EXPECT_FALSE(b->MoveFileTo(At("to/taken"), "b"));
+  EXPECT_EQ(b->LastError(), framework::FileError::NotAFolder) << "a file where the folder should be";
 
   std::ifstream moved(root_ / "to" / "名前");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(moved), {}), "moved");

@@ -423,9 +423,17 @@ INSTANTIATE_TEST_SUITE_P(
                            {"Alpha"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TransferFault, ANetworkCopyIntoAReadOnlyFolderNamesThatFolderNotTheOldDisk) {
+TEST_F(TransferFault, ANetworkCopyIntoAFolderThatRefusesNamesThatFolderNotTheOldDisk) {
   tree_.WriteFile("Old/Applications/Dornel 3/d.txt", "d");
   AddItemRow(Entry(Old("Applications/Dornel 3"), "AD"), "AD");
+  // Where this machine's preferences folder belongs stands a file, in the
+  // way of both items for it.
+  for (const char* name : {"Dornel 初期設定", "Kavreline 初期設定"}) {
+    tree_.WriteFile(std::string("Old/Users/taro/Library/Preferences/") + name + "/p", "p");
+    AddItemRow(Entry(Old("Users/taro/Library/Preferences") / name, "P"), "P");
+  }
+  fs::remove_all(Preferences());
+  tree_.WriteFile("New/Library/Preferences", "a file");
   const SmallDiskRun run = RunOnSmallDisks({{Applications(), "size=64k"}}, [&] {
     if (mount(nullptr, Applications().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return std::string("no remount");
     OnStepThreeByNetwork(/*replace=*/true);
@@ -435,8 +443,9 @@ TEST_F(TransferFault, ANetworkCopyIntoAReadOnlyFolderNamesThatFolderNotTheOldDis
   });
   if (!Observed(run)) GTEST_SKIP() << "no read-only disk: " << run.text;
   EXPECT_EQ(Observations::Parse(run.text)["explanation"],
-            "次の1個のアイテムは、正しく処理できませんでした。⏎"
-            "Macintosh HD:New:Applications:Dornel 3：読み取り専用のため、コピーできませんでした。");
+            "次の2個のアイテムは、正しく処理できませんでした。⏎"
+            "Macintosh HD:New:Applications:Dornel 3：読み取り専用のため、コピーできませんでした。⏎"
+            "Macintosh HD:New:Library:Preferences：フォルダではなくファイルのため、コピーできませんでした。");
 }
 
 TEST_F(TransferFault, ADeviceThatCannotBeWrittenEndsTheCopyOnOneLineThatSaysWhy) {
@@ -925,6 +934,13 @@ TEST_F(TransferFault, AnyEntryOfTheItemsNameIsAnExistingItemAndALinkChosenMovesW
     }
   }
   EXPECT_TRUE(fs::is_symlink(tree_ / "New/Into3/Letters/inner-link")) << "links inside stay links";
+  // A destination that is no folder refuses, and is named itself.
+  tree_.WriteFile("New/A file", "x");
+  StagedCopy::Failure failure;
+  EXPECT_EQ(Stage(Old("Chosen/Letters"), tree_ / "New/A file", StagedCopy::Existing::Replace, &failure),
+            StagedCopy::Outcome::CopyFailed);
+  EXPECT_EQ(failure.why, framework::FileError::NotAFolder);
+  EXPECT_EQ(failure.item ? failure.item->PosixPath() : fs::path(), tree_ / "New/A file");
 }
 
 }  // namespace

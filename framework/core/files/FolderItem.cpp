@@ -279,8 +279,9 @@ FileError FileErrorOf(int error) {
     case EPERM:
       return FileError::NotPermitted;
     case ENOENT:
-    case ENOTDIR:
       return FileError::NotFound;
+    case ENOTDIR:
+      return FileError::NotAFolder;
     case EEXIST:
     case ENOTEMPTY:
       return FileError::NameTaken;
@@ -336,7 +337,9 @@ bool FolderItem::CopyFileTo(const FolderItemPtr& destination) {
     return Note(false);
   }
   const std::optional<fs::path> from = AsItself(path_);
-  const std::optional<fs::path> into = Followed(destination->PosixPath());
+  // A file where the way to this item needs a folder: the item is not there.
+  if (!from && errno == ENOTDIR) errno = ENOENT;
+  const std::optional<fs::path> into = from ? Followed(destination->PosixPath()) : std::nullopt;
   if (!from || !into) return Note(false);
   copytree::Failure failure;
   if (copytree::CopyInto(*from, *into, &failure)) return Note(true);

@@ -97,6 +97,8 @@ enum class FileError : std::uint8_t {
   ReadFailed,       // the disk failed while the item was read
   WriteFailed,      // the disk failed while it was written
   DestinationGone,  // the destination folder is no longer there (its disk went away)
+  // What was to be a folder on the way is something else (a file).
+  NotAFolder,
 };
 
 // The reason a system call that failed with errno `error` gives the person,
