@@ -4,12 +4,14 @@
 
 #include <QByteArray>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "framework/qt/NamedDisplays.h"
@@ -77,19 +79,42 @@ void SayQtsPlatformDidNotStart(const QMessageLogContext& context, const QString&
                display != nullptr ? ") answers, but " : "");
 }
 
+#ifndef __APPLE__
+// The platform whose failure ended the opening: the last one Qt's reports
+// name. Qt goes on to the next platform when one is missing or cannot start
+// (no Wayland platform here: X11), and reports each; an empty text when
+// none is named.
+std::string FailedPlatform() {
+  static const QRegularExpression named(QStringLiteral("Qt platform plugin \"([^\"]+)\""));
+  const std::lock_guard lock(heldMutex);
+  for (auto report = held.rbegin(); report != held.rend(); ++report) {
+    const QRegularExpressionMatch match = named.match(report->message);
+    if (match.hasMatch()) return match.captured(1).toStdString();
+  }
+  return {};
+}
+#endif
+
 void SayWhyTheOpeningFailed(const QMessageLogContext& context, const QString& message) {
 #ifdef __APPLE__
   // The window server is the display here: whatever failed is Qt's own.
   SayQtsPlatformDidNotStart(context, message, nullptr);
 #else
-  const std::vector<NamedDisplay> displays = NamedDisplays();
+  // The displays that the failing platform opens: the one it names, where
+  // it is known to open one; else every display named.
+  std::vector<NamedDisplay> displays = NamedDisplays();
+  const bool noneNamed = displays.empty();
+  const char* variable = DisplayVariableOf(FailedPlatform());
+  if (variable != nullptr) {
+    const std::string prefix = std::string(variable) + "=";
+    std::erase_if(displays, [&](const NamedDisplay& display) { return !display.setting.starts_with(prefix); });
+  }
   for (const NamedDisplay& display : displays) {
     if (display.answers) return SayQtsPlatformDidNotStart(context, message, display.setting.c_str());
   }
   if (displays.empty()) {
-    std::fprintf(stderr,
-                 "OLVAN: there is no display to show the wizard on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                 "%s %s\n",
+    const std::string unset = noneNamed ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : std::string(variable) + " is not set";
+    std::fprintf(stderr, "OLVAN: there is no display to show the wizard on (%s); %s %s\n", unset.c_str(),
                  kVirtualScreenAdvice, programName);
     return;
   }

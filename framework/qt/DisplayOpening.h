@@ -9,6 +9,11 @@
 //     named in QT_QPA_PLATFORM that Qt lacks, or a system library the X11
 //     platform needs that is missing): what Qt reported, the platform and
 //     what it could not load, then one line of the program's own.
+// The display judged is the one that the platform which failed opens (X11:
+// DISPLAY, Wayland: WAYLAND_DISPLAY): Qt passes from a platform it lacks to
+// the next one, and its reports name each, the one that failed last. A dead
+// DISPLAY is the reason X11 failed, whatever socket WAYLAND_DISPLAY names.
+// A platform that opens neither has every display named judged.
 // Qt says which library a plugin could not load only in its debug reports
 // (the category "qt.core.library"); while the display opens they are turned
 // on and held back, and shown only when the opening fails.

@@ -53,6 +53,12 @@ std::vector<NamedDisplay> NamedDisplays() {
   return named;
 }
 
+const char* DisplayVariableOf(std::string_view platform) {
+  if (platform == "xcb") return "DISPLAY";
+  if (platform.starts_with("wayland")) return "WAYLAND_DISPLAY";
+  return nullptr;
+}
+
 }  // namespace framework
 
 #endif  // __APPLE__

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace framework {
@@ -21,5 +22,10 @@ struct NamedDisplay {
 
 // In that order, only those set to something.
 std::vector<NamedDisplay> NamedDisplays();
+
+// The variable that names the display a Qt platform opens ("xcb": DISPLAY,
+// "wayland" and its kin: WAYLAND_DISPLAY); nullptr for a platform that
+// opens none of them, or one this does not know.
+const char* DisplayVariableOf(std::string_view platform);
 
 }  // namespace framework

@@ -4,7 +4,8 @@
 # end with status 1, not abort. Then, on a virtual screen, where Qt's platform
 # cannot start (one that does not exist; as root, the X11 platform with a
 # library it needs hidden): it must pass on what Qt said, say in its own last
-# line that the display answers, and end with status 1. Then starts it on the
+# line that the display answers, and end with status 1; and where DISPLAY is
+# dead beside an answering WAYLAND_DISPLAY, it must name DISPLAY. Then starts it on the
 # virtual screen, waits for its window, captures it and checks what the
 # person sees first:
 #   - the content area is exactly 600 x 480 below the window's menu bar;
@@ -83,6 +84,19 @@ platform_fails() {  # what it lacks, then the command
     fail "the program's last line does not say that the display answers"
 }
 platform_fails nosuchplatform env QT_QPA_PLATFORM=nosuchplatform "$program"
+
+# X11 is the platform that fails where DISPLAY names a display no server
+# holds, however well the socket WAYLAND_DISPLAY names (this screen's own)
+# answers: the dead display is named, in the program's one line.
+unused=900
+while [ -e "/tmp/.X11-unix/X$unused" ] || [ -e "/tmp/.X$unused-lock" ]; do unused=$((unused + 1)); done
+status=0
+said=$(env -u QT_QPA_PLATFORM DISPLAY=":$unused" WAYLAND_DISPLAY="/tmp/.X11-unix/X${DISPLAY#:}" "$program" 2>&1 >/dev/null) ||
+  status=$?
+echo "a dead DISPLAY beside an answering WAYLAND_DISPLAY: status $status, said: $said"
+[ "$status" -eq 1 ] && [ "$(printf '%s\n' "$said" | wc -l)" -eq 1 ] &&
+  [[ "$said" == "OLVAN: the display (DISPLAY=:$unused) cannot be opened"* ]] ||
+  fail "not the program's one line naming the dead DISPLAY"
 xcb_plugin="$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || true)/platforms/libqxcb.so"
 needed=$(ldd "$xcb_plugin" 2>/dev/null | grep -o '/[^ ]*libxcb-icccm[^ ]*' | head -n 1 || true)
 if [ "$(id -u)" -ne 0 ] || [ -z "$needed" ]; then
