@@ -150,10 +150,10 @@ void Window1::RadioButton1_Action(RadioButton& control) {
 }
 
 void Window1::RadioButton2_Action(RadioButton& control) {
-  // Until a disk is chosen the old machine is this machine, as on the
-  // device route: links are followed as this machine follows them.
-  framework::SetOldMachineDisk(nullptr);
   if (!control.Value()) {
+    // Off the network route the old machine is this machine, as on the
+    // device route: links are followed as this machine follows them.
+    framework::SetOldMachineDisk(nullptr);
     StaticText10().Enabled(false);
     PushButton2().Enabled(false);
     return;
@@ -167,9 +167,8 @@ void Window1::RadioButton2_Action(RadioButton& control) {
   // Negative: cancelled. 0: the sheet went without either button (a quit
   // while it was up), which chose no disk either.
   if (pVolNo < 1) {
-    // No route is chosen, and the off branch keeps Next disabled; the disk
-    // the sheet last looked at is no old machine's.
-    framework::SetOldMachineDisk(nullptr);
+    // No route is chosen, and the off branch keeps Next disabled; the old
+    // machine's disk stays as it was.
     control.Value(false);
     return;
   }

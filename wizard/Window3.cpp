@@ -119,15 +119,16 @@ void Window3::Listbox1_Change(Listbox& list) {
     return;
   }
   // The disk looked at is read as the old machine on it sees it: a home
-  // that is a link such as "/Homes/taro" is that folder on this disk. The
-  // wizard fixes the disk chosen, or none, once the sheet is gone.
-  framework::SetOldMachineDisk(framework::Volume(row));
-  const FolderItemPtr usersFolder = framework::Volume(row)->FindChild("Users");
+  // that is a link such as "/Homes/taro" is that folder on this disk. It
+  // becomes the old machine's disk only when the person confirms it, and
+  // the wizard fixes it then.
+  const FolderItemPtr disk = framework::Volume(row);
+  const FolderItemPtr usersFolder = disk->FindChild("Users");
   users.DeleteAllRows();
   if (usersFolder == nullptr) return;
   for (std::int32_t i = 1; i <= usersFolder->Count(); ++i) {
     const FolderItemPtr entry = usersFolder->Item(i);
-    if (entry != nullptr && entry->Exists()) {
+    if (entry != nullptr && framework::ExistsOnDisk(disk, entry)) {
       const String name = entry->Name();
       // Hidden entries and the folder every user shares are no one's home.
       if (!name.Bytes().starts_with('.') && name != "Shared") users.AddRow(name);

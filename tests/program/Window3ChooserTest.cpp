@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/files/FolderItem.h"
 #include "framework/testing/FileSystemSetupGuard.h"
 #include "framework/ui/ImplicitInstance.h"
 #include "framework/ui/UserInput.h"
@@ -97,6 +98,7 @@ TEST_F(OldMachineChooser, ChoosingADiskAndAUserGivesTheWizardTheirNumberAndName)
     ASSERT_TRUE(UserInput::SelectRow(sheet.Listbox1(), 1));
     EXPECT_EQ(Rows(sheet.Listbox2()), (std::vector<std::string>{"SharedStuff", "bob", "carol", "dave", "notes.txt"}));
     EXPECT_EQ(sheet.Listbox2().ListIndex(), -1);
+    EXPECT_EQ(framework::OldMachineDisk(), nullptr) << "a disk looked at is not yet the old machine's";
     ASSERT_TRUE(UserInput::SelectRow(sheet.Listbox2(), 2));
     ASSERT_TRUE(UserInput::Press(sheet.PushButton2()));
     EXPECT_FALSE(sheet.Visible());
@@ -107,6 +109,8 @@ TEST_F(OldMachineChooser, ChoosingADiskAndAUserGivesTheWizardTheirNumberAndName)
   Window1& w = Wizard();
   EXPECT_EQ(WizardAccess::ChosenVolume(w), 1);
   EXPECT_EQ(WizardAccess::ChosenUser(w), "carol");
+  ASSERT_NE(framework::OldMachineDisk(), nullptr);
+  EXPECT_EQ(framework::OldMachineDisk()->PosixPath(), Root() / "OldMac") << "fixed once the person confirmed it";
   EXPECT_TRUE(w.RadioButton2().Value());
   EXPECT_FALSE(w.StaticText4().Visible());
   EXPECT_TRUE(w.StaticText10().Enabled());
@@ -202,8 +206,10 @@ TEST_F(OldMachineChooser, EachOpeningStartsAfreshAndACancelForgetsTheEarlierUser
     EXPECT_EQ(sheet.Listbox2().ListCount(), 0);
     EXPECT_EQ(sheet.pVolNo, 0);
     EXPECT_EQ(sheet.pUser, "");
+    ASSERT_TRUE(UserInput::SelectRow(sheet.Listbox1(), 1));
     ASSERT_TRUE(UserInput::Press(sheet.PushButton1()));
   });
+  EXPECT_EQ(framework::OldMachineDisk(), nullptr) << "a cancel leaves it as it was";
   EXPECT_EQ(WizardAccess::ChosenVolume(Wizard()), -1);
   EXPECT_EQ(WizardAccess::ChosenUser(Wizard()), "");
   EXPECT_FALSE(Wizard().PushButton2().Enabled());

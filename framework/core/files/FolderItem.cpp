@@ -489,6 +489,15 @@ void SetOldMachineDisk(const FolderItemPtr& disk) {
 
 FolderItemPtr OldMachineDisk() { return ItemAt(CurrentFileSystemSetup().oldMachineDisk.path); }
 
+bool ExistsOnDisk(const FolderItemPtr& disk, const FolderItemPtr& item) {
+  if (!disk || !item) return false;
+  const std::optional<DiskRoot> root = inroot::RootAt(disk->PosixPath());
+  if (!root || !inroot::Beneath(*root, item->PosixPath())) return false;
+  const std::optional<fs::path> at = inroot::Resolve(*root, item->PosixPath(), /*followLast=*/true);
+  struct stat info {};
+  return at && stat(at->c_str(), &info) == 0;
+}
+
 namespace SpecialFolder {
 FolderItemPtr Applications() { return ItemAt(CurrentFileSystemSetup().applications); }
 FolderItemPtr Preferences() { return ItemAt(CurrentFileSystemSetup().preferences); }

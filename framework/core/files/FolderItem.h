@@ -219,6 +219,11 @@ void SetOldMachineDisk(const FolderItemPtr& disk);
 // The disk fixed, also once it has gone (then nothing is found on it);
 // nullptr when none is.
 FolderItemPtr OldMachineDisk();
+// Whether item, on disk or beneath it, exists as the old machine on that
+// disk finds it (its links resolved inside the disk, as Exists resolves
+// them once that disk is fixed), whichever disk is fixed: for looking at a
+// disk before the person has chosen it.
+bool ExistsOnDisk(const FolderItemPtr& disk, const FolderItemPtr& item);
 
 // The current user's folders of the view in force; nullptr where the view
 // has none.
