@@ -120,6 +120,10 @@ struct Stage {
   FolderItemPtr folder;
   FileHandle fd;
   MarkFile mark;
+  dev_t around = 0;  // the device of the folder that holds it
+
+  // A disk mounted on the working folder itself: nothing in it is its own.
+  bool Mounted() const { return framework::MountStandsOn(fd.get(), around); }
 
   FolderItemPtr Part(const std::string& name) const { return FolderItem::FromPosix(folder->PosixPath() / name); }
 
@@ -127,7 +131,7 @@ struct Stage {
   // cannot go keeps its mark beside it. True when the folder is gone.
   bool Remove() {
     std::vector<std::string> names;
-    if (!Names(fd.get(), names)) return false;
+    if (Mounted() || !Names(fd.get(), names)) return false;
     bool emptied = true;
     for (const std::string& name : names) {
       if (name != kMarkName && !framework::RemoveAt(fd.get(), name)) emptied = false;
@@ -155,6 +159,8 @@ std::optional<Stage> MakeStage(const FolderItemPtr& destination, const String& i
       continue;
     }
     Stage stage{folder, OpenFolder(AT_FDCWD, folder->PosixPath().string()), MarkFile()};
+    struct stat around {};
+    if (stat(destination->PosixPath().c_str(), &around) == 0) stage.around = around.st_dev;
     if (!stage.fd.valid() || !stage.mark.Create(stage.fd.get(), kMarkName, kMarkContent)) {
       why = stage.fd.valid() ? stage.mark.LastError() : framework::FileErrorOf(errno);
       folder->Delete();
@@ -191,6 +197,9 @@ struct PartSeen {
   enum class State { Absent, Folder, Unsure } state = State::Unsure;
   FileHandle fd;
   std::vector<std::string> names;
+  bool mounted = false;  // a disk mounted on it: what it holds is not the working folder's
+
+  bool Holds() const { return state != State::Absent && !(state == State::Folder && names.empty()); }
 };
 
 PartSeen SeePart(const Stage& stage, const std::string& name) {
@@ -204,7 +213,19 @@ PartSeen SeePart(const Stage& stage, const std::string& name) {
   if (!S_ISDIR(info.st_mode)) return seen;
   seen.fd = OpenFolder(stage.fd.get(), name);
   if (seen.fd.valid() && Names(seen.fd.get(), seen.names)) seen.state = PartSeen::State::Folder;
+  struct stat own {};
+  seen.mounted = seen.fd.valid() && (fstat(stage.fd.get(), &own) != 0 || framework::MountStandsOn(seen.fd.get(), own.st_dev));
   return seen;
+}
+
+// What a working folder that stays holds, in the person's words: an old
+// item beside its copy was set aside and not put back; an old item alone
+// was replaced as chosen; else what is left is an unfinished copy.
+Recovered::What LeftIn(const Stage& stage) {
+  const PartSeen copies = SeePart(stage, kNew);
+  const PartSeen old = SeePart(stage, kOld);
+  if (old.Holds()) return copies.Holds() ? Recovered::What::NotPutBack : Recovered::What::ReplacedNotRemoved;
+  return Recovered::What::CopyNotRemoved;
 }
 
 // Moves a set-aside old item back into folder: under its own name when the
@@ -236,6 +257,12 @@ void RecoverStage(Stage& stage, const FolderItemPtr& folder, int folderFd, std::
     told.push_back({Recovered::What::NotLooked, stage.folder});
     return;
   }
+  // A disk mounted on the working folder or a part of it cannot be emptied,
+  // nor anything moved out of it: it stays whole, marked.
+  if (stage.Mounted() || copies.mounted || old.mounted) {
+    told.push_back({LeftIn(stage), stage.folder});
+    return;
+  }
   // An old item set aside while its copy is still beside it: the run
   // stopped between its two renames, and the old item goes back. Without
   // a copy beside it, the copy took its place, as the person chose.
@@ -255,12 +282,7 @@ void RecoverStage(Stage& stage, const FolderItemPtr& folder, int folderFd, std::
       return;
     }
   }
-  if (stage.Remove()) return;
-  // What is left of it says what it was: a replaced old version lies in
-  // old/, an unfinished copy in new/.
-  const PartSeen left = SeePart(stage, kOld);
-  const bool oldLeft = left.state != PartSeen::State::Absent && !(left.state == PartSeen::State::Folder && left.names.empty());
-  told.push_back({oldLeft ? Recovered::What::ReplacedNotRemoved : Recovered::What::CopyNotRemoved, stage.folder});
+  if (!stage.Remove()) told.push_back({LeftIn(stage), stage.folder});
 }
 
 // The item the list shows: a link at the top followed once, where the
@@ -407,7 +429,8 @@ std::vector<Recovered> Recover(const FolderItemPtr& folder) {
   if (!folder) return told;
   const FileHandle folderFd = OpenFolder(AT_FDCWD, folder->PosixPath().string(), /*followLink=*/true);
   std::vector<std::string> names;
-  if (!folderFd.valid() || !Names(folderFd.get(), names)) {
+  struct stat around {};
+  if (!folderFd.valid() || fstat(folderFd.get(), &around) != 0 || !Names(folderFd.get(), names)) {
     // What could not be listed may hold a stopped run's working folder.
     if (errno != ENOENT) told.push_back({Recovered::What::NotLooked, folder});
     if (!folderFd.valid()) return told;
@@ -415,7 +438,7 @@ std::vector<Recovered> Recover(const FolderItemPtr& folder) {
   for (const std::string& name : names) {
     if (!name.starts_with(kStagePrefix)) continue;
     const FolderItemPtr item = folder->Child(AsName(name));
-    Stage stage{item, OpenFolder(folderFd.get(), name), MarkFile()};
+    Stage stage{item, OpenFolder(folderFd.get(), name), MarkFile(), around.st_dev};
     // Not a real folder (a link, a file of that name): the person's.
     if (!stage.fd.valid()) {
       if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) told.push_back({Recovered::What::NotLooked, item});

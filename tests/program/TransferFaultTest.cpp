@@ -568,6 +568,9 @@ class StoppedReplace : public TransferFault {
     OldListingFails,
     OldIsALink,  // old/ moved to "Elsewhere" beside the items, and a link to it in its place
     NewIsALink,
+    NewIsADisk,               // a tmpfs mounted on new/, holding the person's files
+    OldIsBoundDocuments,      // the person's Documents bound onto old/
+    WorkingFolderIsAMount,    // the working folder bound onto itself
   };
   struct Row {
     const char* name;
@@ -606,7 +609,8 @@ class StoppedReplace : public TransferFault {
         return seen.Text();
       };
       const bool mounts = row.meanwhile == Meanwhile::NameTaken || row.meanwhile == Meanwhile::SetAsidePinned ||
-                          row.meanwhile == Meanwhile::OldVersionPinned || row.meanwhile == Meanwhile::CopyPinned;
+                          row.meanwhile == Meanwhile::OldVersionPinned || row.meanwhile == Meanwhile::CopyPinned ||
+                          row.meanwhile >= Meanwhile::NewIsADisk;
       SmallDiskRun result{true, ""};
       if (row.disk == Disk::WithoutExchange) {
         result = RunOnDiskWithoutExchange(into_, run);
@@ -629,6 +633,9 @@ class StoppedReplace : public TransferFault {
   // Writes a file below the folder the row runs in.
   void Write(const std::string& below, const std::string& text) { tree_.WriteFile(run_ + "/" + below, text); }
   static bool Pin(const fs::path& folder) { return mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0; }
+  static bool Bind(const fs::path& from, const fs::path& onto) {
+    return mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  }
 
   // The first run, stopped where the row says; "" or why the row cannot run.
   std::string FirstRun(const Row& row, Observations& seen) {
@@ -687,6 +694,17 @@ class StoppedReplace : public TransferFault {
     if (what == Meanwhile::OldListingFails) StagedCopy::SetLookHookForTesting(failOnce("old"));
     if (what == Meanwhile::OldIsALink) linkInstead("old");
     if (what == Meanwhile::NewIsALink) linkInstead("new");
+    const fs::path folder = WorkingFolder();
+    if (what == Meanwhile::NewIsADisk && !Pin(folder / "new")) return "no mount";
+    // As the run does right after the exchange: the old item into old/.
+    if (what == Meanwhile::OldIsBoundDocuments) fs::rename(folder / "new", folder / "old");
+    if (what == Meanwhile::OldIsBoundDocuments && !Bind(tree_.MakeFolder("New/Documents"), folder / "old")) return "no mount";
+    if (what == Meanwhile::WorkingFolderIsAMount && !Bind(folder, folder)) return "no mount";
+    onMount_.clear();
+    if (what == Meanwhile::NewIsADisk) onMount_ = folder / "new/Precious/p.txt";
+    if (what == Meanwhile::OldIsBoundDocuments) onMount_ = folder / "old/Taxes/return.pdf";
+    if (what == Meanwhile::WorkingFolderIsAMount) onMount_ = folder / "new/Toskarine/new.txt";
+    if (!onMount_.empty()) tree_.WriteFile(fs::relative(onMount_, tree_.Path()).string(), "the person's");
     return "";
   }
 
@@ -695,6 +713,7 @@ class StoppedReplace : public TransferFault {
     seen.Add("told", Told(StagedCopy::Recover(framework::FolderItem::FromPosix(into_))));
     seen.Add("next", OutcomeName(Stage(TransferFolder() / "App/Other", into_, StagedCopy::Existing::Replace)));
     seen.Add("after next", FilesOutsideWorkingFolders(into_));
+    if (!onMount_.empty()) seen.Add("on the mount", ReadText(onMount_));
   }
 
   void CauseGone() {
@@ -715,10 +734,14 @@ class StoppedReplace : public TransferFault {
     EXPECT_EQ(seen["then told"], row.thenTold);
     EXPECT_EQ(seen["then"], row.then);
     EXPECT_EQ(seen["names"], row.names) << "no working folder is left, and nothing of the person's is gone";
+    if (seen.count("on the mount")) {
+      EXPECT_EQ(seen["on the mount"], "the person's") << "a mounted disk emptied";
+    }
   }
 
   std::string run_;
   fs::path into_;
+  fs::path onMount_;  // a file of the person's on a disk mounted in the working folder
   int runs_ = 0;
 };
 
@@ -744,6 +767,17 @@ TEST_F(StoppedReplace, AMachineStoppedInAnExchangeLeavesTheNameWholeAndTheNextRu
        "old left over", "Toskarine/new.txt", "old not removed .olvan-incoming-1", "Toskarine/new.txt", "",
        "Toskarine/new.txt", "Other|Toskarine"},
       {"an unfinished copy that cannot be removed", Disk::Local, First::KilledAfterCopy, Meanwhile::CopyPinned,
+       "copy failed", "Toskarine/old.txt", "copy not removed .olvan-incoming-1", "Toskarine/old.txt", "",
+       "Toskarine/old.txt", "Other|Toskarine"},
+      // A disk mounted on a part, or on the working folder itself, is left
+      // whole and the working folder stays, told by what it holds.
+      {"a disk mounted on new/", Disk::Local, First::KilledAfterCopy, Meanwhile::NewIsADisk, "copy failed",
+       "Toskarine/old.txt", "copy not removed .olvan-incoming-1", "Toskarine/old.txt", "", "Toskarine/old.txt",
+       "Other|Toskarine"},
+      {"the person's Documents bound onto old/", Disk::Local, First::KilledAfterExchange,
+       Meanwhile::OldIsBoundDocuments, "copy failed", "Toskarine/new.txt", "old not removed .olvan-incoming-1",
+       "Toskarine/new.txt", "", "Toskarine/new.txt", "Other|Toskarine"},
+      {"the working folder a mount", Disk::Local, First::KilledAfterCopy, Meanwhile::WorkingFolderIsAMount,
        "copy failed", "Toskarine/old.txt", "copy not removed .olvan-incoming-1", "Toskarine/old.txt", "",
        "Toskarine/old.txt", "Other|Toskarine"},
   });
