@@ -96,6 +96,8 @@ enum class Outcome {
   OldLeftOver,    // replaced, but the old item could not be deleted completely
                   // (what is left of it lies in the working folder beside the new
                   // one, which the failure names)
+  FolderLeftOver,  // copied; the working folder (emptied, where the old item went) could not
+                   // go, and the failure names it
   OldSetAside,    // where the disk cannot exchange: the copy could not take the old item's
                   // place, and the old item could not go back either (its name was taken
                   // meanwhile); it stays set aside in the working folder, which the
@@ -124,6 +126,7 @@ struct Recovered {
     NotPutBack,          // a set-aside old item could not move: item is the working folder that holds it
     ReplacedNotRemoved,  // an old item replaced as chosen could not be deleted: item is its working folder
     CopyNotRemoved,      // an unfinished copy could not be deleted: item is its working folder
+    EmptyNotRemoved,     // the working folder, emptied, could not go itself: item is that folder
     NotLooked,           // a look failed or a part is not a real folder: item (a working folder, or
                          // the folder that could not be listed) stays as it is
   };

@@ -479,6 +479,28 @@ TEST_F(TransferFault, AStopDuringAStagedReplaceLeavesTheDestinationAsItWas) {
   EXPECT_EQ(Listing(Applications() / "Toskarine"), (Names{"old.txt"}));
 }
 
+// The working folder is held by handle to the end: one moved away while its
+// run goes is emptied where it is, and the name it had, taken meanwhile by
+// a folder of the person's, is left alone.
+TEST_F(TransferFault, AWorkingFolderMovedAwayWhileItsRunGoesIsNeverRemovedByItsName) {
+  tree_.WriteFile("New/Applications/Toskarine/old.txt", "old");
+  tree_.WriteFile("Device/temp/App/Toskarine/new.txt", "new");
+  const fs::path working = Applications() / ".olvan-incoming-1";
+  StagedCopy::SetStepHookForTesting([&](StagedCopy::Step step) {
+    if (step == StagedCopy::Step::Copied) fs::rename(working, Applications() / "Moved");
+    if (step == StagedCopy::Step::Copied) tree_.WriteFile("New/Applications/.olvan-incoming-1/mine.txt", "mine");
+    return true;
+  });
+  const auto outcome =
+      StagedCopy::CopyInto(framework::FolderItem::FromPosix(TransferFolder() / "App/Toskarine"),
+                           framework::FolderItem::FromPosix(Applications()), StagedCopy::Existing::Replace);
+  StagedCopy::SetStepHookForTesting(nullptr);
+  EXPECT_EQ(outcome, StagedCopy::Outcome::OldLeftOver) << "the moved folder could not go by its name";
+  EXPECT_EQ(Listing(working), (Names{"mine.txt"}));
+  EXPECT_EQ(Listing(Applications() / "Toskarine"), (Names{"new.txt"}));
+  EXPECT_EQ(Listing(Applications() / "Moved"), (Names{".olvan-mark"})) << "emptied through its handle";
+}
+
 // The staged copy one item at a time, as the walks call it.
 StagedCopy::Outcome Stage(const fs::path& item, const fs::path& into, StagedCopy::Existing existing,
                           StagedCopy::Failure* failure = nullptr) {

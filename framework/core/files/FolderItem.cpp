@@ -379,19 +379,7 @@ bool FolderItem::ExchangeWith(const FolderItemPtr& other) {
   const std::optional<fs::path> mine = AsItself(path_);
   const std::optional<fs::path> theirs = AsItself(other->path_);
   if (!mine || !theirs) return Note(false);
-  bool exchanged = false;
-  int error = 0;
-  {
-    BatonReleaser outside;
-#ifdef __APPLE__
-    exchanged = renamex_np(mine->c_str(), theirs->c_str(), RENAME_SWAP) == 0;
-#else
-    exchanged = renameat2(AT_FDCWD, mine->c_str(), AT_FDCWD, theirs->c_str(), RENAME_EXCHANGE) == 0;
-#endif
-    error = errno;
-  }
-  errno = error;
-  return Note(exchanged);
+  return Note(ExchangeEntries(AT_FDCWD, mine->string(), AT_FDCWD, theirs->string()));
 }
 
 bool FolderItem::Delete() {
