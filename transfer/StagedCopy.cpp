@@ -37,7 +37,7 @@ using framework::String;
 const std::string kStagePrefix = ".olvan-incoming-";
 // The mark's file, and its first line: what no person and no other program
 // writes there (the mark then names the folder it was made in).
-constexpr WorkingFolder::Mark kMark{".olvan-mark", "OLVAN migration assistant: working folder of a transfer, version 1\n"};
+constexpr WorkingFolder::Mark kMark{".olvan-mark", "OLVAN migration assistant: working folder of a transfer, version 2\n"};
 // Inside the working folder: the copy, and the old item set aside.
 const std::string kNew = "new";
 const std::string kOld = "old";

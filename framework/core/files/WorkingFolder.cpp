@@ -14,6 +14,24 @@
 namespace framework {
 namespace {
 
+// The identity of the folder open as fd that no copy of it shares.
+bool IdentityOf(int fd, std::string& identity) {
+#ifdef __linux__
+  struct statx info {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &info) != 0) return false;
+  identity = "folder " + std::to_string(info.stx_ino);
+  if ((info.stx_mask & STATX_BTIME) != 0) {
+    identity += " born " + std::to_string(info.stx_btime.tv_sec) + "." + std::to_string(info.stx_btime.tv_nsec);
+  }
+#else
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return false;
+  identity = "folder " + std::to_string(info.st_ino);
+#endif
+  identity += "\n";
+  return true;
+}
+
 FileHandle OpenFolderAt(int parentFd, const std::string& name) {
   return FileHandle(openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
@@ -21,7 +39,9 @@ FileHandle OpenFolderAt(int parentFd, const std::string& name) {
 }  // namespace
 
 bool WorkingFolder::Content(std::string& content) const {
-  content = std::string(kind_.line);
+  std::string identity;
+  if (!IdentityOf(fd_.get(), identity)) return false;
+  content = std::string(kind_.line) + identity;
   return true;
 }
 

@@ -3,6 +3,13 @@
 // holds it and its name there (mkdirat, openat without following a link,
 // unlinkat), its own handle, and a mark written into it and held while the
 // object lives (MarkFile.h). No path is ever walked to it again.
+//
+// The mark names the very folder it was made in (its inode number, and its
+// birth time where the disk keeps one): a copy of the folder, a restore
+// from a backup or a forgery carries a mark that does not count, and is
+// nobody's work but the person's. The device number is left out on
+// purpose: a network or user-space disk gets another one each time it is
+// mounted, and a restart is just what a working folder must outlive.
 #pragma once
 
 #include <sys/types.h>
