@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/files/MarkFile.h"
 #include "framework/core/threads/Baton.h"
 #include "framework/core/threads/StopRequest.h"
 #include "framework/core/threads/Thread.h"
@@ -593,6 +594,7 @@ class StoppedReplace : public TransferFault {
     NewIsADisk,               // a tmpfs mounted on new/, holding the person's files
     OldIsBoundDocuments,      // the person's Documents bound onto old/
     WorkingFolderIsAMount,    // the working folder bound onto itself
+    LocksNeedWriting,         // as on network disks, locks refuse a file open for reading only
   };
   struct Row {
     const char* name;
@@ -716,6 +718,7 @@ class StoppedReplace : public TransferFault {
     if (what == Meanwhile::OldListingFails) StagedCopy::SetLookHookForTesting(failOnce("old"));
     if (what == Meanwhile::OldIsALink) linkInstead("old");
     if (what == Meanwhile::NewIsALink) linkInstead("new");
+    framework::MarkFile::SetLockNeedsWritingForTesting(what == Meanwhile::LocksNeedWriting);
     const fs::path folder = WorkingFolder();
     if (what == Meanwhile::NewIsADisk && !Pin(folder / "new")) return "no mount";
     // As the run does right after the exchange: the old item into old/.
@@ -740,6 +743,7 @@ class StoppedReplace : public TransferFault {
 
   void CauseGone() {
     StagedCopy::SetLookHookForTesting(nullptr);
+    framework::MarkFile::SetLockNeedsWritingForTesting(false);
     for (const auto& entry : fs::recursive_directory_iterator(into_)) {
       if (entry.is_directory() && !entry.is_symlink()) umount2(entry.path().c_str(), MNT_DETACH);
     }
@@ -809,6 +813,9 @@ TEST_F(StoppedReplace, AMachineStoppedBetweenTwoRenamesGetsTheOldItemBack) {
   RunRows({
       {"killed between two renames", Disk::WithoutExchange, First::KilledAfterSetAside, Meanwhile::Nothing,
        "copy failed", "", "", "Toskarine/old.txt", "", "Toskarine/old.txt", "Other|Toskarine"},
+      {"on a disk that locks only files open for writing", Disk::WithoutExchange, First::KilledAfterSetAside,
+       Meanwhile::LocksNeedWriting, "copy failed", "", "", "Toskarine/old.txt", "", "Toskarine/old.txt",
+       "Other|Toskarine"},
       {"the name taken since", Disk::WithoutExchange, First::KilledAfterSetAside, Meanwhile::NameTaken, "copy failed",
        "", "beside Toskarine 2", "Toskarine 2/old.txt|Toskarine/mine.txt", "", "Toskarine 2/old.txt|Toskarine/mine.txt",
        "Other|Toskarine|Toskarine 2"},

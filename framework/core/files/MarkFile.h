@@ -47,7 +47,8 @@ class MarkFile {
   // has locks: LastError says why.
   bool Create(int folderFd, const std::string& name, std::string_view content);
   // Takes over the mark `name` in the folder open as folderFd when it is
-  // one and nobody holds it.
+  // one and nobody holds it; locked through a file open for writing, as
+  // network disks ask of an exclusive lock.
   Taken Take(int folderFd, const std::string& name, std::string_view content);
   // Whether `name` in the folder open as folderFd is a mark with this
   // content, held or not; false also where the look failed.
@@ -57,6 +58,9 @@ class MarkFile {
   // Held with the lock on; false where the disk has no locks.
   bool Locked() const { return locked_ && fd_.valid(); }
   FileError LastError() const { return lastError_; }
+  // For tests: locks refuse a file open for reading only (EBADF), as
+  // exclusive locks on network disks do.
+  static void SetLockNeedsWritingForTesting(bool needs);
   // Closes the file, which drops the lock; the file itself stays.
   void Release();
 
