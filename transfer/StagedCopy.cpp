@@ -416,12 +416,11 @@ std::vector<Recovered> Recover(const FolderItemPtr& folder) {
   std::vector<Recovered> told;
   if (!folder) return told;
   const FileHandle folderFd = OpenFolder(AT_FDCWD, folder->PosixPath().string(), /*followLink=*/true);
+  // A folder that cannot be listed (or is none) shows nothing of the
+  // program's: nothing is told of it, and what was listed is looked at.
   std::vector<std::string> names;
-  if (!folderFd.valid() || !Names(folderFd.get(), names)) {
-    // What could not be listed may hold a stopped run's working folder.
-    if (errno != ENOENT) told.push_back({Recovered::What::NotLooked, folder});
-    if (!folderFd.valid()) return told;
-  }
+  if (!folderFd.valid()) return told;
+  Names(folderFd.get(), names);
   for (const std::string& name : names) {
     if (!name.starts_with(kStagePrefix)) continue;
     Stage stage{folder->Child(AsName(name))};

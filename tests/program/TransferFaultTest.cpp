@@ -3,11 +3,17 @@
 // two chosen items of one name, a run after a stopped one, and a list that
 // the person changes while a run goes.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -962,6 +968,87 @@ TEST_F(TransferFault, AnyEntryOfTheItemsNameIsAnExistingItemAndALinkChosenMovesW
     }
   }
   EXPECT_TRUE(fs::is_symlink(tree_ / "New/Into3/Letters/inner-link")) << "links inside stay links";
+}
+
+// What recovery finds is told in the run's dialog by what is left, and
+// nothing where nothing of the program's was seen: a destination that
+// cannot be listed, or that is a file. Every item arrived: the paste is
+// complete all the same.
+TEST_F(TransferFault, WhatRecoveryFindsIsToldByWhatIsLeft) {
+  tree_.WriteFile("Device/temp/Doc/memo.txt", "memo");
+  tree_.WriteFile("Old/Applications/Toskarine/new.txt", "new");
+  const fs::path working = Applications() / ".olvan-incoming-1";
+  const auto stoppedCopy = [&] {
+    StagedCopy::SetStepHookForTesting([](StagedCopy::Step) { return false; });
+    Stage(Old("Applications/Toskarine"), Applications(), StagedCopy::Existing::Replace);
+    StagedCopy::SetStepHookForTesting(nullptr);
+  };
+  const auto shell = [](const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; };
+  struct Row {
+    const char* name;
+    std::function<bool()> before;  // false where the row cannot be made here
+    const char* told;              // what the line tells of the working folder; nullptr: no dialog
+  };
+  const Row rows[] = {
+      {"an unfinished copy with a disk mounted inside",
+       [&] {
+         stoppedCopy();
+         return mount("tmpfs", (working / "new/Toskarine").c_str(), "tmpfs", 0, "size=64k") == 0;
+       },
+       "中断されたコピーの残りを削除できませんでした。"},
+      {"a part that is a link",
+       [&] {
+         stoppedCopy();
+         fs::rename(working / "new", tree_ / "Elsewhere");
+         fs::create_directory_symlink(tree_ / "Elsewhere", working / "new");
+         return true;
+       },
+       "中身を確かめられなかったため、この隠しフォルダをそのまま残しました。"},
+      {"an emptied working folder that cannot go",
+       [&] { return stoppedCopy(), shell("chattr +a '" + Applications().string() + "'"); },
+       "作業用の空の隠しフォルダを削除できませんでした。"},
+      {"a destination that cannot be listed",
+       [&] {
+         fs::permissions(Preferences(), fs::perms(0333));
+         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+         __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
+         caps[0].effective = 0;  // root's reading past modes included
+         return syscall(SYS_capset, &header, caps) == 0;
+       },
+       nullptr},
+      {"a destination that is a file",
+       [&] { return fs::remove(Preferences()) && shell("touch '" + Preferences().string() + "'"); }, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const SmallDiskRun run = RunOnSmallDisks({}, [&] {
+      if (!row.before()) return std::string("cannot be made here");
+      OnStepFour(/*replace=*/true);
+      if (row.told) user_.WillPress(DialogButton::Action);
+      Paste();
+      Observations seen = Observe();
+      seen.Add("Documents", Joined(Listing(Documents())));
+      return seen.Text();
+    });
+    shell("chattr -a '" + Applications().string() + "'");
+    fs::remove_all(Preferences());
+    fs::create_directories(Preferences());
+    fs::remove_all(working);
+    fs::remove_all(Documents() / "memo.txt");
+    if (!Observed(run)) {
+      std::cout << "row not run: " << run.text << "\n";
+      continue;
+    }
+    auto seen = Observations::Parse(run.text);
+    EXPECT_EQ(seen["Documents"], "memo.txt");
+    EXPECT_EQ(seen["guidance"], "ペーストが完了しました。終了ボタンを押して、本ソフトウェアを終了して下さい。");
+    EXPECT_EQ(seen["dialogs"], row.told ? "1" : "0");
+    if (row.told) {
+      EXPECT_EQ(seen["explanation"],
+                std::string("次の1個は、本ソフトウェアの作業の後に残ったもので、処理できなかったアイテムではありません。⏎"
+                            "Macintosh HD:New:Applications:.olvan-incoming-1：") + row.told);
+    }
+  }
 }
 
 }  // namespace
