@@ -96,7 +96,6 @@ bool WriteAll(int fd, std::string_view content) {
 
 void MarkFile::Release() {
   fd_.Reset();
-  locked_ = false;
 }
 
 bool MarkFile::Create(int folderFd, const std::string& name, std::string_view content) {
@@ -117,7 +116,6 @@ bool MarkFile::Create(int folderFd, const std::string& name, std::string_view co
     return false;
   }
   fd_ = std::move(fd);
-  locked_ = locked;
   lastError_ = FileError::None;
   return true;
 }
@@ -133,7 +131,6 @@ MarkFile::Taken MarkFile::Take(int folderFd, const std::string& name, std::strin
   const bool locked = Lock(fd.get());
   if (!locked && HeldByAnother(errno)) return Taken::HeldElsewhere;
   if (!locked && !NoLocksHere(errno)) return Taken::Unsure;
-  locked_ = locked;
   fd_ = std::move(fd);
   return Taken::Yes;
 }
