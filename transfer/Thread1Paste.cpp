@@ -5,8 +5,6 @@
 // reported rather than missed.
 #include "transfer/Thread1.h"
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <iterator>
 #include <string>
@@ -37,17 +35,14 @@ const Category kCategories[] = {
 
 // What an operating system leaves in a folder on its own, having shown or
 // written it: never an item the person chose. The one list of such names.
-bool LeftByTheSystem(const FolderItemPtr& item) {
-  const std::string bytes = item->PosixPath().filename().string();
-  // The Finder's view settings of the folder, and Windows Explorer's
-  // thumbnail cache.
-  if (bytes == ".DS_Store" || bytes == "Thumbs.db") return true;
-  // The AppleDouble companion in which a Mac keeps an item's extended
-  // attributes on a disk that has none (a stick formatted FAT) stands
-  // beside that item; a name so spelled alone is an item.
-  if (!bytes.starts_with("._")) return false;
-  struct stat companionOf {};
-  return lstat((item->PosixPath().parent_path() / bytes.substr(2)).c_str(), &companionOf) == 0;
+bool LeftByTheSystem(const String& name) {
+  const std::string& bytes = name.Bytes();
+  // The Finder's view settings of the folder, and the AppleDouble
+  // companions in which a Mac keeps an item's extended attributes on a disk
+  // that has none (a stick formatted FAT).
+  if (bytes == ".DS_Store" || bytes.starts_with("._")) return true;
+  // Windows Explorer's thumbnail cache.
+  return bytes == "Thumbs.db";
 }
 
 FolderItemPtr CategoryFolder(const char* name) {
@@ -62,7 +57,7 @@ bool Thread1::Pastable(const FolderItemPtr& item) {
   // names: the copy put them there because they were chosen. Only a marked
   // working folder is the program's own.
   if (!item) return false;
-  return !LeftByTheSystem(item) && !StagedCopy::IsWorkingFolder(item);
+  return !LeftByTheSystem(item->Name()) && !StagedCopy::IsWorkingFolder(item);
 }
 
 std::int32_t Thread1::PasteCount() {

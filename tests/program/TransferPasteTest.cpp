@@ -76,7 +76,6 @@ TEST_F(PasteRun, PastesEverythingTheCopyPutIntoEachCategory) {
   // Items named like working folders are items all the same, and a
   // person's folder of such a name in the new home stays as it is.
   tree_.WriteFile("Device/temp/Doc/.olvan-notes/n.txt", "notes");
-  tree_.WriteFile("Device/temp/Doc/._notes", "a companion of nothing");
   // A copy of a working folder, mark and all, is an item too.
   fs::copy(TransferFolder() / "App/.olvan-incoming-1", tree_.MakeFolder("Device/temp/Pref/.olvan-incoming-1"),
            fs::copy_options::recursive);
@@ -105,15 +104,15 @@ TEST_F(PasteRun, PastesEverythingTheCopyPutIntoEachCategory) {
   EXPECT_EQ(ReadText(Preferences() / "Dornel初期設定/pref"), "pref");
   EXPECT_EQ(Listing(ApplicationSupport()), (Names{"Dornel"}));
   EXPECT_EQ(ReadText(ApplicationSupport() / "Dornel/data"), "data");
-  EXPECT_EQ(Listing(Documents()), (Names{"._notes", ".Letters", ".olvan-notes", "memo.txt"}));
+  EXPECT_EQ(Listing(Documents()), (Names{".Letters", ".olvan-notes", "memo.txt"}));
   EXPECT_EQ(ReadText(Documents() / ".olvan-notes/n.txt"), "notes");
   EXPECT_EQ(ReadText(Documents() / ".Letters/a.txt"), "letter");
   EXPECT_EQ(Listing(tree_ / "New/Library"), (Names{"Application Support", "Preferences"}));
   // "temp" stays on the device as it was.
   EXPECT_EQ(Listing(TransferFolder() / "App"), temp);
 
-  EXPECT_EQ(Wizard().ProgressBar2().Maximum(), 10);
-  EXPECT_EQ(Wizard().ProgressBar2().Value(), 10);
+  EXPECT_EQ(Wizard().ProgressBar2().Maximum(), 9);
+  EXPECT_EQ(Wizard().ProgressBar2().Value(), 9);
   ExpectFinished();
 }
 
