@@ -102,7 +102,11 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 std::string NameOnDisk(int folderFd, const std::string& name) {
   struct stat found {};
   std::vector<std::string> names;
-  if (fstatat(folderFd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || !Names(folderFd, names)) return name;
+  const FileHandle listing = OpenFolder(folderFd, ".");
+  if (fstatat(folderFd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || !listing.valid() ||
+      !Names(listing.get(), names)) {
+    return name;
+  }
   if (std::find(names.begin(), names.end(), name) != names.end()) return name;
   for (const std::string& listed : names) {
     struct stat info {};
