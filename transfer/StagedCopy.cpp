@@ -19,7 +19,7 @@
 #include "framework/core/files/FileHandle.h"
 #include "framework/core/files/MarkFile.h"
 #include "framework/core/files/MoveEntry.h"
-#include "framework/core/files/RemoveTree.h"
+#include "framework/core/files/WorkingFolder.h"
 #include "framework/core/threads/Baton.h"
 
 namespace StagedCopy {
@@ -31,12 +31,13 @@ using framework::FileHandle;
 using framework::FolderItem;
 using framework::FolderItemPtr;
 using framework::MarkFile;
+using framework::WorkingFolder;
 using framework::String;
 
 const std::string kStagePrefix = ".olvan-incoming-";
-const std::string kMarkName = ".olvan-mark";
-// The mark's one line: what no person and no other program writes there.
-constexpr std::string_view kMarkContent = "OLVAN migration assistant: working folder of a transfer, version 1\n";
+// The mark's file, and its first line: what no person and no other program
+// writes there (the mark then names the folder it was made in).
+constexpr WorkingFolder::Mark kMark{".olvan-mark", "OLVAN migration assistant: working folder of a transfer, version 2\n"};
 // Inside the working folder: the copy, and the old item set aside.
 const std::string kNew = "new";
 const std::string kOld = "old";
@@ -66,9 +67,9 @@ enum class Look { Absent, Present, Failed };
 
 // Any directory entry under exactly this name, as the disk finds it (a link
 // that leads nowhere is an item too); errno tells why a look failed.
-Look LookAt(const FolderItemPtr& item) {
+Look LookAt(int folderFd, const std::string& name) {
   struct stat info {};
-  if (lstat(item->PosixPath().c_str(), &info) == 0) return Look::Present;
+  if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return Look::Present;
   return errno == ENOENT || errno == ENOTDIR ? Look::Absent : Look::Failed;
 }
 
@@ -94,18 +95,22 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The name under which the disk keeps the entry it finds for `name`: that
-// name, unless the disk ignores letter case and keeps the entry otherwise
-// spelled; then the listed entry that is the same file.
-std::string NameOnDisk(const fs::path& folder, const std::string& name) {
+// The name under which the disk keeps the entry it finds for `name` in the
+// folder open as folderFd: that name, unless the disk ignores letter case
+// and keeps the entry otherwise spelled; then the listed entry that is the
+// same file.
+std::string NameOnDisk(int folderFd, const std::string& name) {
   struct stat found {};
   std::vector<std::string> names;
-  const FileHandle fd = OpenFolder(AT_FDCWD, folder.string(), /*followLink=*/true);
-  if (lstat((folder / name).c_str(), &found) != 0 || !fd.valid() || !Names(fd.get(), names)) return name;
+  const FileHandle listing = OpenFolder(folderFd, ".");
+  if (fstatat(folderFd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || !listing.valid() ||
+      !Names(listing.get(), names)) {
+    return name;
+  }
   if (std::find(names.begin(), names.end(), name) != names.end()) return name;
   for (const std::string& listed : names) {
     struct stat info {};
-    if (fstatat(fd.get(), listed.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == found.st_dev &&
+    if (fstatat(folderFd, listed.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == found.st_dev &&
         info.st_ino == found.st_ino) {
       return listed;
     }
@@ -113,56 +118,33 @@ std::string NameOnDisk(const fs::path& folder, const std::string& name) {
   return name;
 }
 
-// A working folder: the folder (by its path, to name it, and open, to act
-// inside it) and its mark, held while the object lives. Dropping it without
-// Remove is what a stopped machine does.
+// A working folder: its path, only to name it to the person, and the folder
+// itself, held by handle with its mark. Dropping it without Remove is what
+// a stopped machine does.
 struct Stage {
   FolderItemPtr folder;
-  FileHandle fd;
-  MarkFile mark;
-
-  FolderItemPtr Part(const std::string& name) const { return FolderItem::FromPosix(folder->PosixPath() / name); }
-
-  // Removes everything but the mark, then the mark, then the folder: what
-  // cannot go keeps its mark beside it. True when the folder is gone.
-  bool Remove() {
-    std::vector<std::string> names;
-    if (!Names(fd.get(), names)) return false;
-    bool emptied = true;
-    for (const std::string& name : names) {
-      if (name != kMarkName && !framework::RemoveAt(fd.get(), name)) emptied = false;
-    }
-    if (!emptied) return false;
-    mark.Release();
-    fd.Reset();
-    return framework::RemoveTree(folder->PosixPath());
-  }
+  WorkingFolder held{kMark};
 };
 
-// A new working folder inside destination, marked, with its new/ folder;
-// nullopt when none can be made (a disk that cannot be written, a
-// destination that is not a folder). Its name is never the item's own.
-std::optional<Stage> MakeStage(const FolderItemPtr& destination, const String& itemName, FileError& why) {
+// A new working folder inside the destination open as destinationFd,
+// marked, with its new/ folder; nullopt when none can be made (a disk that
+// cannot be written, a destination that is not a folder). Its name is never
+// the item's own.
+std::optional<Stage> MakeStage(const FolderItemPtr& destination, int destinationFd, const String& itemName,
+                               FileError& why) {
   why = FileError::Other;
   for (std::int32_t n = 1; n <= kStageTries; ++n) {
     const std::string name = kStagePrefix + std::to_string(n);
     if (SameIgnoringCase(name, itemName.Bytes())) continue;
-    FolderItemPtr folder = destination->Child(String(name));
-    if (!folder) return std::nullopt;
-    if (!folder->CreateAsFolder()) {
-      why = folder->LastError();
+    Stage stage{destination->Child(String(name))};
+    if (!stage.held.Create(destinationFd, name)) {
+      why = stage.held.LastError();
       if (why != FileError::NameTaken) return std::nullopt;
       continue;
     }
-    Stage stage{folder, OpenFolder(AT_FDCWD, folder->PosixPath().string()), MarkFile()};
-    if (!stage.fd.valid() || !stage.mark.Create(stage.fd.get(), kMarkName, kMarkContent)) {
-      why = stage.fd.valid() ? stage.mark.LastError() : framework::FileErrorOf(errno);
-      folder->Delete();
-      return std::nullopt;
-    }
-    if (mkdirat(stage.fd.get(), kNew.c_str(), 0777) != 0) {
-      why = framework::FileErrorOf(errno);
-      stage.Remove();
+    if (!stage.held.MakePart(kNew)) {
+      why = stage.held.LastError();
+      stage.held.Remove();
       return std::nullopt;
     }
     return stage;
@@ -191,20 +173,37 @@ struct PartSeen {
   enum class State { Absent, Folder, Unsure } state = State::Unsure;
   FileHandle fd;
   std::vector<std::string> names;
+  bool mounted = false;  // a disk mounted on it: what it holds is not the working folder's
+
+  bool Holds() const { return state != State::Absent && !(state == State::Folder && names.empty()); }
 };
 
 PartSeen SeePart(const Stage& stage, const std::string& name) {
   PartSeen seen;
   if (LookHook() && !LookHook()(name)) return seen;
   struct stat info {};
-  if (fstatat(stage.fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  const int at = stage.held.Fd();
+  if (fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) seen.state = PartSeen::State::Absent;
     return seen;
   }
   if (!S_ISDIR(info.st_mode)) return seen;
-  seen.fd = OpenFolder(stage.fd.get(), name);
+  seen.fd = OpenFolder(at, name);
   if (seen.fd.valid() && Names(seen.fd.get(), seen.names)) seen.state = PartSeen::State::Folder;
+  struct stat own {};
+  seen.mounted = seen.fd.valid() && (fstat(at, &own) != 0 || framework::MountStandsOn(seen.fd.get(), own.st_dev));
   return seen;
+}
+
+// What a working folder that stays holds, in the person's words: nothing
+// at all; an old item beside its copy was set aside and not put back; an
+// old item alone was replaced as chosen; else an unfinished copy.
+Recovered::What LeftIn(const Stage& stage) {
+  if (stage.held.Emptied()) return Recovered::What::EmptyNotRemoved;
+  const PartSeen copies = SeePart(stage, kNew);
+  const PartSeen old = SeePart(stage, kOld);
+  if (old.Holds()) return copies.Holds() ? Recovered::What::NotPutBack : Recovered::What::ReplacedNotRemoved;
+  return Recovered::What::CopyNotRemoved;
 }
 
 // Moves a set-aside old item back into folder: under its own name when the
@@ -236,6 +235,12 @@ void RecoverStage(Stage& stage, const FolderItemPtr& folder, int folderFd, std::
     told.push_back({Recovered::What::NotLooked, stage.folder});
     return;
   }
+  // A disk mounted on the working folder or a part of it cannot be emptied,
+  // nor anything moved out of it: it stays whole, marked.
+  if (stage.held.Mounted() || copies.mounted || old.mounted) {
+    told.push_back({LeftIn(stage), stage.folder});
+    return;
+  }
   // An old item set aside while its copy is still beside it: the run
   // stopped between its two renames, and the old item goes back. Without
   // a copy beside it, the copy took its place, as the person chose.
@@ -255,25 +260,21 @@ void RecoverStage(Stage& stage, const FolderItemPtr& folder, int folderFd, std::
       return;
     }
   }
-  if (stage.Remove()) return;
-  // What is left of it says what it was: a replaced old version lies in
-  // old/, an unfinished copy in new/.
-  const PartSeen left = SeePart(stage, kOld);
-  const bool oldLeft = left.state != PartSeen::State::Absent && !(left.state == PartSeen::State::Folder && left.names.empty());
-  told.push_back({oldLeft ? Recovered::What::ReplacedNotRemoved : Recovered::What::CopyNotRemoved, stage.folder});
+  if (!stage.held.Remove()) told.push_back({LeftIn(stage), stage.folder});
 }
 
 // The item the list shows: a link at the top followed once, where the
 // framework follows it (on the old machine's disk, as that machine does).
 FolderItemPtr WhatMoves(const FolderItemPtr& item) { return item->LinkTarget(); }
 
-// The end of a replace: the old item goes with the working folder. What
-// cannot go stays there, and the failure names that folder, where the person
-// finds it (the next run tries again).
-Outcome SwappedOut(Stage& stage, Failure& failed) {
-  if (stage.Remove()) return Outcome::Copied;
+// The end of a copy that stands under its name: the working folder goes,
+// with the old item it replaced, if any. What cannot go stays there, and
+// the failure names that folder, where the person finds it (the next run
+// tries again), and tells whether anything is left in it.
+Outcome Finished(Stage& stage, bool replaced, Failure& failed) {
+  if (stage.held.Remove()) return Outcome::Copied;
   failed.item = stage.folder;
-  return Outcome::OldLeftOver;
+  return replaced && !stage.held.Emptied() ? Outcome::OldLeftOver : Outcome::FolderLeftOver;
 }
 
 // Whether the destination refused: its disk or folder full, read-only,
@@ -283,11 +284,27 @@ bool DestinationRefused(FileError why) {
          why == FileError::WriteFailed || why == FileError::DestinationGone || why == FileError::NotAFolder;
 }
 
+// Where the move of an entry into the destination failed, why: the
+// destination's own disappearance is its fault.
+FileError MoveFailure(const FolderItemPtr& destination) {
+  const FileError why = framework::FileErrorOf(errno);
+  return why == FileError::NotFound && !destination->Exists() ? FileError::DestinationGone : why;
+}
+
 Outcome Copy(const FolderItemPtr& item, const FolderItemPtr& destination, Existing existing, Failure& failed) {
   const String name = item->Name();
   const FolderItemPtr there = destination->Child(name);
   if (!there) return Outcome::CopyFailed;
-  const Look before = LookAt(there);
+  // The entry's name as the disk spells it.
+  const std::string entry = there->PosixPath().filename().string();
+  // Held only for its place (a folder that cannot be listed is no bar to
+  // writing into it), a link followed: Documents may lead elsewhere.
+  FileHandle into;
+  {
+    framework::BatonReleaser outside;
+    into = FileHandle(open(destination->PosixPath().c_str(), framework::kFolderPlace));
+  }
+  const Look before = into.valid() ? LookAt(into.get(), entry) : Look::Failed;
   if (before == Look::Failed) {
     failed.why = framework::FileErrorOf(errno);
     return Outcome::CopyFailed;
@@ -299,86 +316,83 @@ Outcome Copy(const FolderItemPtr& item, const FolderItemPtr& destination, Existi
   const FolderItemPtr source = WhatMoves(item);
   if (!source) return Outcome::CopyFailed;
 
-  std::optional<Stage> made = MakeStage(destination, name, failed.why);
+  std::optional<Stage> made = MakeStage(destination, into.get(), name, failed.why);
   if (!made) return Outcome::CopyFailed;
   Stage& stage = *made;
-  const FolderItemPtr copies = stage.Part(kNew);
-  if (!source->CopyFileTo(copies)) {
+  // The copy itself goes by the folder's path (the tree copy walks by
+  // handles below it); everything else by handle.
+  if (!source->CopyFileTo(stage.folder->Child(String(kNew)))) {
     failed.why = source->LastError();
     failed.item = source->LastErrorItem();
     if (failed.item && failed.item->PosixPath() == item->PosixPath()) failed.item = nullptr;
     // The copy removed what it made; the destination is as it was.
-    stage.Remove();
+    stage.held.Remove();
     return Outcome::CopyFailed;
   }
-  FolderItemPtr copy = copies->Child(source->Name());
-  if (source != item && !(source->Name() == name)) {
-    // The link's target arrived under its own name; it moves under the link's.
-    if (!copy->MoveFileTo(copies, name)) {
-      failed.why = copy->LastError();
-      stage.Remove();
-      return Outcome::CopyFailed;
-    }
-    copy = copies->Child(name);
+  const FileHandle copies = OpenFolder(stage.held.Fd(), kNew);
+  const std::string arrived = source->PosixPath().filename().string();
+  // The link's target arrived under its own name; it moves under the link's.
+  if (!copies.valid() || (arrived != entry && !framework::MoveEntry(copies.get(), arrived, copies.get(), entry))) {
+    failed.why = framework::FileErrorOf(errno);
+    stage.held.Remove();
+    return Outcome::CopyFailed;
   }
   if (!Reached(Step::Copied)) return Outcome::CopyFailed;
 
   // Looked at again: the copy yielded, and a long copy gives other programs
   // time to put something there.
-  const Look now = LookAt(there);
+  const Look now = LookAt(into.get(), entry);
   if (now != Look::Present) {
-    if (now == Look::Failed || !copy->MoveFileTo(destination, name)) {
+    if (now == Look::Failed || !framework::MoveEntry(copies.get(), entry, into.get(), entry)) {
       // Everything arrived, but could not be put in its place: say why.
-      failed.why = now == Look::Failed ? framework::FileErrorOf(errno) : copy->LastError();
-      stage.Remove();
+      failed.why = now == Look::Failed ? framework::FileErrorOf(errno) : MoveFailure(destination);
+      stage.held.Remove();
       return Outcome::CopyFailed;
     }
-    stage.Remove();
-    return Outcome::Copied;
+    return Finished(stage, /*replaced=*/false, failed);
   }
   if (existing != Existing::Replace) {
-    stage.Remove();
+    stage.held.Remove();
     return existing == Existing::Keep ? Outcome::Kept : Outcome::NameTaken;
   }
 
   // A disk that ignores letter case may keep the old item otherwise
   // spelled; the new one takes its own name once it stands in its place.
-  const std::string oldName = NameOnDisk(destination->PosixPath(), there->PosixPath().filename().string());
-  if (copy->ExchangeWith(there)) {
+  const std::string oldName = NameOnDisk(into.get(), entry);
+  if (framework::ExchangeEntries(copies.get(), entry, into.get(), oldName)) {
     if (!Reached(Step::SwappedIn)) return Outcome::CopyFailed;
     // The old item now in new/ goes to old/, so that its place tells a
-    // replaced version from an unfinished copy, should it stay behind.
-    renameat(stage.fd.get(), kNew.c_str(), stage.fd.get(), kOld.c_str());
-    if (oldName != there->PosixPath().filename().string()) {
-      destination->Child(AsName(oldName))->MoveFileTo(destination, name);
-    }
-    return SwappedOut(stage, failed);
+    // replaced version from an unfinished copy, should it stay behind
+    // (should this move fail, it goes all the same, only told otherwise).
+    framework::MoveEntry(stage.held.Fd(), kNew, stage.held.Fd(), kOld);
+    if (oldName != entry) framework::MoveEntry(into.get(), oldName, into.get(), entry);
+    return Finished(stage, /*replaced=*/true, failed);
   }
 
   // No exchange on this file system: two renames, the old item set aside
   // in old/ first (where the next run finds it beside its copy, should the
   // machine stop in between).
-  const FolderItemPtr asideFolder = stage.Part(kOld);
-  const FolderItemPtr old = destination->Child(AsName(oldName));
-  if (!asideFolder->CreateAsFolder() || !old->MoveFileTo(asideFolder, AsName(oldName))) {
-    failed.why = asideFolder->LastError() != FileError::None ? asideFolder->LastError() : old->LastError();
-    stage.Remove();
+  FileHandle aside;
+  if (stage.held.MakePart(kOld)) aside = OpenFolder(stage.held.Fd(), kOld);
+  if (!aside.valid() || !framework::MoveEntry(into.get(), oldName, aside.get(), oldName)) {
+    failed.why = aside.valid() ? framework::FileErrorOf(errno) : stage.held.LastError();
+    stage.held.Remove();
     return Outcome::ReplaceFailed;
   }
   if (!Reached(Step::SetAside)) return Outcome::CopyFailed;
-  if (!copy->MoveFileTo(destination, name)) {
-    failed.why = copy->LastError();
+  if (!framework::MoveEntry(copies.get(), entry, into.get(), entry)) {
+    failed.why = MoveFailure(destination);
     // The old item could not go back: it stays in the working folder, which
     // is therefore kept (and the next run puts it back). Lost it is not, but
     // its name no longer shows it, and the person is told where it is.
-    if (!asideFolder->Child(AsName(oldName))->MoveFileTo(destination, AsName(oldName))) {
+    if (!framework::MoveEntry(aside.get(), oldName, into.get(), oldName)) {
       failed.item = stage.folder;
       return Outcome::OldSetAside;
     }
-    stage.Remove();
+    stage.held.Remove();
     return Outcome::ReplaceFailed;
   }
-  return SwappedOut(stage, failed);
+  return Finished(stage, /*replaced=*/true, failed);
 }
 
 }  // namespace
@@ -406,28 +420,22 @@ std::vector<Recovered> Recover(const FolderItemPtr& folder) {
   std::vector<Recovered> told;
   if (!folder) return told;
   const FileHandle folderFd = OpenFolder(AT_FDCWD, folder->PosixPath().string(), /*followLink=*/true);
+  // A folder that cannot be listed (or is none) shows nothing of the
+  // program's: nothing is told of it, and what was listed is looked at.
   std::vector<std::string> names;
-  if (!folderFd.valid() || !Names(folderFd.get(), names)) {
-    // What could not be listed may hold a stopped run's working folder.
-    if (errno != ENOENT) told.push_back({Recovered::What::NotLooked, folder});
-    if (!folderFd.valid()) return told;
-  }
+  if (!folderFd.valid()) return told;
+  Names(folderFd.get(), names);
   for (const std::string& name : names) {
     if (!name.starts_with(kStagePrefix)) continue;
-    const FolderItemPtr item = folder->Child(AsName(name));
-    Stage stage{item, OpenFolder(folderFd.get(), name), MarkFile()};
-    // Not a real folder (a link, a file of that name): the person's.
-    if (!stage.fd.valid()) {
-      if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) told.push_back({Recovered::What::NotLooked, item});
-      continue;
-    }
-    // Unmarked: the person's. Held: a live run's.
-    switch (stage.mark.Take(stage.fd.get(), kMarkName, kMarkContent)) {
+    Stage stage{folder->Child(AsName(name))};
+    // Unmarked, or marked for another folder, or no real folder: the
+    // person's. Held: a live run's.
+    switch (stage.held.Take(folderFd.get(), name)) {
       case MarkFile::Taken::Yes:
         RecoverStage(stage, folder, folderFd.get(), told);
         break;
       case MarkFile::Taken::Unsure:
-        told.push_back({Recovered::What::NotLooked, item});
+        told.push_back({Recovered::What::NotLooked, stage.folder});
         break;
       case MarkFile::Taken::NotAMark:
       case MarkFile::Taken::HeldElsewhere:
@@ -440,8 +448,8 @@ std::vector<Recovered> Recover(const FolderItemPtr& folder) {
 
 bool IsWorkingFolder(const FolderItemPtr& item) {
   if (!item || !item->PosixPath().filename().string().starts_with(kStagePrefix)) return false;
-  const FileHandle fd = OpenFolder(AT_FDCWD, item->PosixPath().string());
-  return fd.valid() && MarkFile::Is(fd.get(), kMarkName, kMarkContent);
+  const FileHandle parent = OpenFolder(AT_FDCWD, item->PosixPath().parent_path().string(), /*followLink=*/true);
+  return parent.valid() && WorkingFolder::Is(kMark, parent.get(), item->PosixPath().filename().string());
 }
 
 }  // namespace StagedCopy

@@ -1,75 +1,31 @@
 // How the transfer worker puts one item into its destination folder without
 // ever leaving the destination worse off than it found it.
 //
-// The working folder. The item is copied into a fresh hidden folder
-// ".olvan-incoming-N" inside the destination folder (same disk, so the moves
-// below are renames). The moment that folder is made, a mark file
-// ".olvan-mark" is created in it exclusively, holding one fixed line that
-// only this program writes, flushed to the disk (MarkFile.h); the run keeps
-// the mark open and locked until it is done with the folder. Besides the
-// mark the folder holds
-//   new/  the copy, under its own name (after an exchange: the old item);
-//   old/  where the disk cannot exchange, the old item set aside, under its
-//         own name;
-// so what each part is shows in the layout, and the mark says only whose the
-// folder is. A folder is a working folder only with a valid mark: any entry
-// without one is the person's, whatever its name. The paste, the scan and
-// recovery pass over marked ones only (IsWorkingFolder); a person's own
-// ".olvan-incoming-1" is an item like any other, and the working folder's
-// number steps over it and over the item's own name. A machine that stops
-// between making the folder and its mark leaves an empty hidden folder
-// without one, which is then left alone like any entry of the person's.
+// The item is copied into a fresh hidden working folder ".olvan-incoming-N"
+// beside its destination (framework/core/files/WorkingFolder.h: known by
+// handle and by the mark it holds, never by its name; any other entry is the
+// person's, whatever its name). Inside it, new/ holds the copy and, where
+// the disk cannot exchange two names, old/ the old item set aside. An item
+// of exactly the same name (as the disk finds it; a name that differs in
+// case or bytes is another item, unless the disk itself ignores case) is,
+// with Replace, swapped with the copy in one atomic exchange, or set aside
+// and the copy moved in by two renames; either way it goes with the
+// working folder afterwards. An item that is a link is followed once.
 //
-// Replacing. An item of the same name already there (the entry the disk
-// finds under exactly that name, a link that leads nowhere included; a
-// name that differs in case, by folding or in bytes is another item, left
-// as it is, unless the disk itself ignores case) is, with Replace, swapped with the
-// copy in one atomic exchange, so the name always shows the old item or the
-// whole new one, and deleted with the working folder afterwards. Where the
-// file system cannot exchange (network homes, many user-space disks), the
-// old item is first moved into old/, then the copy out under the name; the
-// old item goes back when the copy cannot take its place.
-//
-// Recovery. A run that ends, by success, failure or stop, removes its
-// working folder; only a machine that stops in the middle leaves one. A
-// paste and a network copy first recover each folder they may write into
-// (Recover; the device copy starts from an empty transfer folder), taking
-// each marked working folder whose mark no live run holds. Recovery acts
-// only on what it has seen: it opens the working folder and its parts
-// through handles, never following a link, and a look that fails (a
-// listing, a status, the mark's reading or locking), or a part that is not
-// a real folder, leaves the working folder whole and is told.
-//   - an old item set aside while its copy is still beside it (a run
-//     stopped between the two renames) goes back under its name when the
-//     disk has no entry of exactly that name; else it comes back beside
-//     under a free name, its name with a number added as file managers do
-//     ("Toskarine 2", before the extension of a file: "memo 2.txt"), and
-//     Recover tells so. When it cannot move at all, the working folder stays
-//     whole and Recover tells so. Recovery never deletes a set-aside version.
-//   - the working folder goes only once what it held has been seen back in
-//     place, or seen to be what may go: an unfinished copy in new/ (its
-//     source is still there), or in old/ without a copy beside it an old
-//     item that its copy replaced, as the person chose (after an exchange
-//     the old item is moved from new/ to old/ for this). Everything is
-//     removed, the mark last: a folder that cannot be emptied (an immutable
-//     file, a disk mounted inside) stays marked, and every later recovery
-//     tries again and tells, by what is left, which of the two it holds.
-// What recovery tells is the program's own leftover, never a failure of
-// the run that finds it.
-//
-// Locks. A mark that a live run holds locked (another copy of the program
-// writing into the same folder, on this machine or another one) is passed
-// over. Where the disk cannot lock at all, runs go on unlocked and recovery
-// takes every mark for a dead run's: recovery only ever moves a set-aside
-// version back and removes nothing but copies (whose sources are still
-// there) and versions that the person chose to replace, so taking a live
-// run's folder can make that run fail its item in hand, which it reports,
-// but loses nothing of the person's; passing over such marks instead would
-// leave a stopped replace's item missing under its name for good.
-//
-// The item the person chose is what moves: an item that is a symbolic link
-// is followed once, and its target copied under the item's name (links
-// inside it stay links).
+// A run removes its working folder however it ends; a machine that stops
+// in the middle leaves one, which the next paste or network copy recovers
+// (Recover) when no live run holds its mark. Recovery acts only on what it
+// has seen, through handles, never across a mount, and never deletes a
+// version it set aside:
+//   - old/ beside a copy in new/ (stopped between the renames): the old
+//     item goes back under its name, or beside it when that name is taken;
+//   - a copy alone in new/, or a replaced old item alone in old/: removed;
+//   - a look that fails, a part that is no real folder, or a disk mounted
+//     on the folder or a part: the working folder stays whole and is told.
+// What recovery tells is the program's leftover, never a failure of the run
+// that finds it. Where the disk cannot lock, every mark is taken for a dead
+// run's: a live run may then fail its item in hand, which it reports, but
+// nothing of the person's is lost.
 #pragma once
 
 #include <functional>
@@ -96,6 +52,8 @@ enum class Outcome {
   OldLeftOver,    // replaced, but the old item could not be deleted completely
                   // (what is left of it lies in the working folder beside the new
                   // one, which the failure names)
+  FolderLeftOver,  // copied; the working folder (emptied, where the old item went) could not
+                   // go, and the failure names it
   OldSetAside,    // where the disk cannot exchange: the copy could not take the old item's
                   // place, and the old item could not go back either (its name was taken
                   // meanwhile); it stays set aside in the working folder, which the
@@ -125,6 +83,7 @@ struct Recovered {
     NotPutBack,          // a set-aside old item could not move: item is the working folder that holds it
     ReplacedNotRemoved,  // an old item replaced as chosen could not be deleted: item is its working folder
     CopyNotRemoved,      // an unfinished copy could not be deleted: item is its working folder
+    EmptyNotRemoved,     // the working folder, emptied, could not go itself: item is that folder
     NotLooked,           // a look failed or a part is not a real folder: item (a working folder, or
                          // the folder that could not be listed) stays as it is
   };

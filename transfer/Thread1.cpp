@@ -23,6 +23,9 @@ using framework::String;
 // many more.
 constexpr std::size_t kListedFailures = 10;
 
+// Nothing is left in the hidden folder but the folder itself.
+constexpr const char* kFolderNotRemoved = "作業用の空の隠しフォルダを削除できませんでした。";
+
 String Lines(const String& first, const String& second) { return first + EndOfLine + second; }
 
 // What recovery found, in the person's words.
@@ -36,6 +39,8 @@ String RecoveredText(StagedCopy::Recovered::What what) {
       return "置き換えた古いアイテムを削除できませんでした。";
     case StagedCopy::Recovered::What::CopyNotRemoved:
       return "中断されたコピーの残りを削除できませんでした。";
+    case StagedCopy::Recovered::What::EmptyNotRemoved:
+      return kFolderNotRemoved;
     case StagedCopy::Recovered::What::NotLooked:
       break;
   }
@@ -271,6 +276,9 @@ void Thread1::Transfer(const FolderItemPtr& item, const FolderItemPtr& destinati
       // The item arrived. Named by the hidden folder that holds what is
       // left, where the person finds it; the next run tries again.
       Notice(failure.item ? failure.item : item, "置き換えた古いアイテムを削除できませんでした。");
+      return;
+    case StagedCopy::Outcome::FolderLeftOver:
+      Notice(failure.item ? failure.item : item, kFolderNotRemoved);
       return;
   }
 }

@@ -891,23 +891,28 @@ TEST_F(CopyFileToTest, RemovingATreeLeavesEveryMountInsideIt) {
   struct Row {
     const char* name;
     std::function<bool(const fs::path& at)> mountAt;
+    bool onTop = false;  // on the top of the tree itself
   };
+  const auto tmpfs = [](const fs::path& at) { return mount("olvan", at.c_str(), "tmpfs", 0, "size=1m") == 0; };
+  const auto bind = [&](const fs::path& at) { return mount(outside.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0; };
   const Row rows[] = {
-      {"another disk", [](const fs::path& at) { return mount("olvan", at.c_str(), "tmpfs", 0, "size=1m") == 0; }},
-      {"a folder of the same disk bound there",
-       [&](const fs::path& at) { return mount(outside.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0; }},
+      {"another disk", tmpfs},
+      {"a folder of the same disk bound there", bind},
+      {"another disk on the top", tmpfs, true},
+      {"a folder bound on the top", bind, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const fs::path top = source_ / "top";
     fs::create_directories(top / "mounted");
     std::ofstream(top / "own.txt") << "own";
+    const fs::path at = row.onTop ? top : top / "mounted";
     const int status = InChild([&] {
-      if (!PrivateMounts() || !row.mountAt(top / "mounted")) return 77;
-      std::ofstream(top / "mounted/theirs.txt") << "theirs";
+      if (!PrivateMounts() || !row.mountAt(at)) return 77;
+      std::ofstream(at / "theirs.txt") << "theirs";
       if (framework::RemoveTree(top)) return 1;
-      if (!fs::exists(top / "mounted/theirs.txt")) return 2;
-      return fs::exists(top / "own.txt") ? 3 : 0;
+      if (!fs::exists(at / "theirs.txt")) return 2;
+      return !row.onTop && fs::exists(top / "own.txt") ? 3 : 0;
     });
     if (status == 77) GTEST_SKIP() << "no private mount namespace here";
     EXPECT_EQ(status, 0) << "1: reported removed, 2: the mounted disk emptied, 3: the tree's own file stayed";

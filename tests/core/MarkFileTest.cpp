@@ -33,7 +33,9 @@ TEST(MarkFile, AMarkBeingMadeIsNeverTakenByAnotherRun) {
     EXPECT_TRUE(mine.Create(folder.get(), ".olvan-mark", "a mark\n"));
     made = true;
     other.join();
-    EXPECT_TRUE(mine.Locked()) << "this disk has locks";
+    framework::MarkFile theirs;
+    EXPECT_EQ(theirs.Take(folder.get(), ".olvan-mark", "a mark\n"), framework::MarkFile::Taken::HeldElsewhere)
+        << "this disk has locks";
     mine.Release();
     unlinkat(folder.get(), ".olvan-mark", 0);
   }

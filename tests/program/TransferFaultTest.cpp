@@ -3,11 +3,17 @@
 // two chosen items of one name, a run after a stopped one, and a list that
 // the person changes while a run goes.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/files/MarkFile.h"
 #include "framework/core/threads/Baton.h"
 #include "framework/core/threads/StopRequest.h"
 #include "framework/core/threads/Thread.h"
@@ -514,6 +521,28 @@ TEST_F(TransferFault, AStopDuringAStagedReplaceLeavesTheDestinationAsItWas) {
   EXPECT_EQ(Listing(Applications() / "Toskarine"), (Names{"old.txt"}));
 }
 
+// The working folder is held by handle to the end: one moved away while its
+// run goes is emptied where it is, and the name it had, taken meanwhile by
+// a folder of the person's, is left alone.
+TEST_F(TransferFault, AWorkingFolderMovedAwayWhileItsRunGoesIsNeverRemovedByItsName) {
+  tree_.WriteFile("New/Applications/Toskarine/old.txt", "old");
+  tree_.WriteFile("Device/temp/App/Toskarine/new.txt", "new");
+  const fs::path working = Applications() / ".olvan-incoming-1";
+  StagedCopy::SetStepHookForTesting([&](StagedCopy::Step step) {
+    if (step == StagedCopy::Step::Copied) fs::rename(working, Applications() / "Moved");
+    if (step == StagedCopy::Step::Copied) tree_.WriteFile("New/Applications/.olvan-incoming-1/mine.txt", "mine");
+    return true;
+  });
+  const auto outcome =
+      StagedCopy::CopyInto(framework::FolderItem::FromPosix(TransferFolder() / "App/Toskarine"),
+                           framework::FolderItem::FromPosix(Applications()), StagedCopy::Existing::Replace);
+  StagedCopy::SetStepHookForTesting(nullptr);
+  EXPECT_EQ(outcome, StagedCopy::Outcome::OldLeftOver) << "the moved folder could not go by its name";
+  EXPECT_EQ(Listing(working), (Names{"mine.txt"}));
+  EXPECT_EQ(Listing(Applications() / "Toskarine"), (Names{"new.txt"}));
+  EXPECT_EQ(Listing(Applications() / "Moved"), (Names{".olvan-mark"})) << "emptied through its handle";
+}
+
 // The staged copy one item at a time, as the walks call it.
 StagedCopy::Outcome Stage(const fs::path& item, const fs::path& into, StagedCopy::Existing existing,
                           StagedCopy::Failure* failure = nullptr) {
@@ -603,6 +632,10 @@ class StoppedReplace : public TransferFault {
     OldListingFails,
     OldIsALink,  // old/ moved to "Elsewhere" beside the items, and a link to it in its place
     NewIsALink,
+    NewIsADisk,               // a tmpfs mounted on new/, holding the person's files
+    OldIsBoundDocuments,      // the person's Documents bound onto old/
+    WorkingFolderIsAMount,    // the working folder bound onto itself
+    LocksNeedWriting,         // as on network disks, locks refuse a file open for reading only
   };
   struct Row {
     const char* name;
@@ -641,7 +674,8 @@ class StoppedReplace : public TransferFault {
         return seen.Text();
       };
       const bool mounts = row.meanwhile == Meanwhile::NameTaken || row.meanwhile == Meanwhile::SetAsidePinned ||
-                          row.meanwhile == Meanwhile::OldVersionPinned || row.meanwhile == Meanwhile::CopyPinned;
+                          row.meanwhile == Meanwhile::OldVersionPinned || row.meanwhile == Meanwhile::CopyPinned ||
+                          row.meanwhile >= Meanwhile::NewIsADisk;
       SmallDiskRun result{true, ""};
       if (row.disk == Disk::WithoutExchange) {
         result = RunOnDiskWithoutExchange(into_, run);
@@ -664,6 +698,9 @@ class StoppedReplace : public TransferFault {
   // Writes a file below the folder the row runs in.
   void Write(const std::string& below, const std::string& text) { tree_.WriteFile(run_ + "/" + below, text); }
   static bool Pin(const fs::path& folder) { return mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0; }
+  static bool Bind(const fs::path& from, const fs::path& onto) {
+    return mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  }
 
   // The first run, stopped where the row says; "" or why the row cannot run.
   std::string FirstRun(const Row& row, Observations& seen) {
@@ -722,6 +759,18 @@ class StoppedReplace : public TransferFault {
     if (what == Meanwhile::OldListingFails) StagedCopy::SetLookHookForTesting(failOnce("old"));
     if (what == Meanwhile::OldIsALink) linkInstead("old");
     if (what == Meanwhile::NewIsALink) linkInstead("new");
+    framework::MarkFile::SetLockNeedsWritingForTesting(what == Meanwhile::LocksNeedWriting);
+    const fs::path folder = WorkingFolder();
+    if (what == Meanwhile::NewIsADisk && !Pin(folder / "new")) return "no mount";
+    // As the run does right after the exchange: the old item into old/.
+    if (what == Meanwhile::OldIsBoundDocuments) fs::rename(folder / "new", folder / "old");
+    if (what == Meanwhile::OldIsBoundDocuments && !Bind(tree_.MakeFolder("New/Documents"), folder / "old")) return "no mount";
+    if (what == Meanwhile::WorkingFolderIsAMount && !Bind(folder, folder)) return "no mount";
+    onMount_.clear();
+    if (what == Meanwhile::NewIsADisk) onMount_ = folder / "new/Precious/p.txt";
+    if (what == Meanwhile::OldIsBoundDocuments) onMount_ = folder / "old/Taxes/return.pdf";
+    if (what == Meanwhile::WorkingFolderIsAMount) onMount_ = folder / "new/Toskarine/new.txt";
+    if (!onMount_.empty()) tree_.WriteFile(fs::relative(onMount_, tree_.Path()).string(), "the person's");
     return "";
   }
 
@@ -730,10 +779,12 @@ class StoppedReplace : public TransferFault {
     seen.Add("told", Told(StagedCopy::Recover(framework::FolderItem::FromPosix(into_))));
     seen.Add("next", OutcomeName(Stage(TransferFolder() / "App/Other", into_, StagedCopy::Existing::Replace)));
     seen.Add("after next", FilesOutsideWorkingFolders(into_));
+    if (!onMount_.empty()) seen.Add("on the mount", ReadText(onMount_));
   }
 
   void CauseGone() {
     StagedCopy::SetLookHookForTesting(nullptr);
+    framework::MarkFile::SetLockNeedsWritingForTesting(false);
     for (const auto& entry : fs::recursive_directory_iterator(into_)) {
       if (entry.is_directory() && !entry.is_symlink()) umount2(entry.path().c_str(), MNT_DETACH);
     }
@@ -750,10 +801,14 @@ class StoppedReplace : public TransferFault {
     EXPECT_EQ(seen["then told"], row.thenTold);
     EXPECT_EQ(seen["then"], row.then);
     EXPECT_EQ(seen["names"], row.names) << "no working folder is left, and nothing of the person's is gone";
+    if (seen.count("on the mount")) {
+      EXPECT_EQ(seen["on the mount"], "the person's") << "a mounted disk emptied";
+    }
   }
 
   std::string run_;
   fs::path into_;
+  fs::path onMount_;  // a file of the person's on a disk mounted in the working folder
   int runs_ = 0;
 };
 
@@ -781,6 +836,17 @@ TEST_F(StoppedReplace, AMachineStoppedInAnExchangeLeavesTheNameWholeAndTheNextRu
       {"an unfinished copy that cannot be removed", Disk::Local, First::KilledAfterCopy, Meanwhile::CopyPinned,
        "copy failed", "Toskarine/old.txt", "copy not removed .olvan-incoming-1", "Toskarine/old.txt", "",
        "Toskarine/old.txt", "Other|Toskarine"},
+      // A disk mounted on a part, or on the working folder itself, is left
+      // whole and the working folder stays, told by what it holds.
+      {"a disk mounted on new/", Disk::Local, First::KilledAfterCopy, Meanwhile::NewIsADisk, "copy failed",
+       "Toskarine/old.txt", "copy not removed .olvan-incoming-1", "Toskarine/old.txt", "", "Toskarine/old.txt",
+       "Other|Toskarine"},
+      {"the person's Documents bound onto old/", Disk::Local, First::KilledAfterExchange,
+       Meanwhile::OldIsBoundDocuments, "copy failed", "Toskarine/new.txt", "old not removed .olvan-incoming-1",
+       "Toskarine/new.txt", "", "Toskarine/new.txt", "Other|Toskarine"},
+      {"the working folder a mount", Disk::Local, First::KilledAfterCopy, Meanwhile::WorkingFolderIsAMount,
+       "copy failed", "Toskarine/old.txt", "copy not removed .olvan-incoming-1", "Toskarine/old.txt", "",
+       "Toskarine/old.txt", "Other|Toskarine"},
   });
 }
 
@@ -788,6 +854,9 @@ TEST_F(StoppedReplace, AMachineStoppedBetweenTwoRenamesGetsTheOldItemBack) {
   RunRows({
       {"killed between two renames", Disk::WithoutExchange, First::KilledAfterSetAside, Meanwhile::Nothing,
        "copy failed", "", "", "Toskarine/old.txt", "", "Toskarine/old.txt", "Other|Toskarine"},
+      {"on a disk that locks only files open for writing", Disk::WithoutExchange, First::KilledAfterSetAside,
+       Meanwhile::LocksNeedWriting, "copy failed", "", "", "Toskarine/old.txt", "", "Toskarine/old.txt",
+       "Other|Toskarine"},
       {"the name taken since", Disk::WithoutExchange, First::KilledAfterSetAside, Meanwhile::NameTaken, "copy failed",
        "", "beside Toskarine 2", "Toskarine 2/old.txt|Toskarine/mine.txt", "", "Toskarine 2/old.txt|Toskarine/mine.txt",
        "Other|Toskarine|Toskarine 2"},
@@ -941,6 +1010,87 @@ TEST_F(TransferFault, AnyEntryOfTheItemsNameIsAnExistingItemAndALinkChosenMovesW
             StagedCopy::Outcome::CopyFailed);
   EXPECT_EQ(failure.why, framework::FileError::NotAFolder);
   EXPECT_EQ(failure.item ? failure.item->PosixPath() : fs::path(), tree_ / "New/A file");
+}
+
+// What recovery finds is told in the run's dialog by what is left, and
+// nothing where nothing of the program's was seen: a destination that
+// cannot be listed, or that is a file. Every item arrived: the paste is
+// complete all the same.
+TEST_F(TransferFault, WhatRecoveryFindsIsToldByWhatIsLeft) {
+  tree_.WriteFile("Device/temp/Doc/memo.txt", "memo");
+  tree_.WriteFile("Old/Applications/Toskarine/new.txt", "new");
+  const fs::path working = Applications() / ".olvan-incoming-1";
+  const auto stoppedCopy = [&] {
+    StagedCopy::SetStepHookForTesting([](StagedCopy::Step) { return false; });
+    Stage(Old("Applications/Toskarine"), Applications(), StagedCopy::Existing::Replace);
+    StagedCopy::SetStepHookForTesting(nullptr);
+  };
+  const auto shell = [](const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; };
+  struct Row {
+    const char* name;
+    std::function<bool()> before;  // false where the row cannot be made here
+    const char* told;              // what the line tells of the working folder; nullptr: no dialog
+  };
+  const Row rows[] = {
+      {"an unfinished copy with a disk mounted inside",
+       [&] {
+         stoppedCopy();
+         return mount("tmpfs", (working / "new/Toskarine").c_str(), "tmpfs", 0, "size=64k") == 0;
+       },
+       "中断されたコピーの残りを削除できませんでした。"},
+      {"a part that is a link",
+       [&] {
+         stoppedCopy();
+         fs::rename(working / "new", tree_ / "Elsewhere");
+         fs::create_directory_symlink(tree_ / "Elsewhere", working / "new");
+         return true;
+       },
+       "中身を確かめられなかったため、この隠しフォルダをそのまま残しました。"},
+      {"an emptied working folder that cannot go",
+       [&] { return stoppedCopy(), shell("chattr +a '" + Applications().string() + "'"); },
+       "作業用の空の隠しフォルダを削除できませんでした。"},
+      {"a destination that cannot be listed",
+       [&] {
+         fs::permissions(Preferences(), fs::perms(0333));
+         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+         __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
+         caps[0].effective = 0;  // root's reading past modes included
+         return syscall(SYS_capset, &header, caps) == 0;
+       },
+       nullptr},
+      {"a destination that is a file",
+       [&] { return fs::remove(Preferences()) && shell("touch '" + Preferences().string() + "'"); }, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const SmallDiskRun run = RunOnSmallDisks({}, [&] {
+      if (!row.before()) return std::string("cannot be made here");
+      OnStepFour(/*replace=*/true);
+      if (row.told) user_.WillPress(DialogButton::Action);
+      Paste();
+      Observations seen = Observe();
+      seen.Add("Documents", Joined(Listing(Documents())));
+      return seen.Text();
+    });
+    shell("chattr -a '" + Applications().string() + "'");
+    fs::remove_all(Preferences());
+    fs::create_directories(Preferences());
+    fs::remove_all(working);
+    fs::remove_all(Documents() / "memo.txt");
+    if (!Observed(run)) {
+      std::cout << "row not run: " << run.text << "\n";
+      continue;
+    }
+    auto seen = Observations::Parse(run.text);
+    EXPECT_EQ(seen["Documents"], "memo.txt");
+    EXPECT_EQ(seen["guidance"], "ペーストが完了しました。終了ボタンを押して、本ソフトウェアを終了して下さい。");
+    EXPECT_EQ(seen["dialogs"], row.told ? "1" : "0");
+    if (row.told) {
+      EXPECT_EQ(seen["explanation"],
+                std::string("次の1個は、本ソフトウェアの作業の後に残ったもので、処理できなかったアイテムではありません。⏎"
+                            "Macintosh HD:New:Applications:.olvan-incoming-1：") + row.told);
+    }
+  }
 }
 
 }  // namespace

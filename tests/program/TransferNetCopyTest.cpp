@@ -9,6 +9,7 @@
 #include "framework/core/threads/Thread.h"
 #include "framework/ui/UserInput.h"
 #include "program/TransferFixture.h"
+#include "transfer/StagedCopy.h"
 
 namespace {
 
@@ -48,7 +49,12 @@ TEST_F(NetCopy, CopiesEachItemIntoTheFolderOfItsKindReplacingItsNamesake) {
   tree_.WriteFile("Old/Users/taro/Library/Application Support/Toskarine/data", "data");
   tree_.WriteFile("Old/Users/taro/Documents/memo.txt", "memo");
   // A folder of the old machine's named like a working folder is an item,
-  // which the item copied after it into the same folder leaves alone.
+  // which the item copied after it into the same folder leaves alone, even
+  // one that a stopped run of this program left there, marked.
+  StagedCopy::SetStepHookForTesting([](StagedCopy::Step) { return false; });
+  StagedCopy::CopyInto(framework::FolderItem::FromPosix(Old("Applications/Tool.app")),
+                       framework::FolderItem::FromPosix(Old("Users/taro/Documents")), StagedCopy::Existing::Refuse);
+  StagedCopy::SetStepHookForTesting(nullptr);
   tree_.WriteFile("Old/Users/taro/Documents/.olvan-incoming-1/n.txt", "notes");
   tree_.WriteFile("New/Library/Preferences/Toskarine 初期設定/old.plist", "old settings");
   tree_.WriteFile("New/Library/Preferences/Other.plist", "other");
@@ -77,8 +83,9 @@ TEST_F(NetCopy, CopiesEachItemIntoTheFolderOfItsKindReplacingItsNamesake) {
   EXPECT_TRUE(fs::exists(Old("Applications/Tool.app"))) << "a copy, not a move";
   EXPECT_EQ(Wizard().ProgressBar1().Maximum(), 5);
   EXPECT_EQ(Wizard().ProgressBar1().Value(), 5);
-  EXPECT_EQ(ReadText(Documents() / ".olvan-incoming-1/n.txt"), "notes");
   ExpectFinished();
+  EXPECT_TRUE(StagedCopy::Recover(framework::FolderItem::FromPosix(Documents())).empty()) << "a later run";
+  EXPECT_EQ(ReadText(Documents() / ".olvan-incoming-1/n.txt"), "notes");
 }
 
 TEST_F(NetCopy, KeepLeavesTheItemOfTheSameNameAndCopiesTheRest) {

@@ -76,6 +76,9 @@ TEST_F(PasteRun, PastesEverythingTheCopyPutIntoEachCategory) {
   // Items named like working folders are items all the same, and a
   // person's folder of such a name in the new home stays as it is.
   tree_.WriteFile("Device/temp/Doc/.olvan-notes/n.txt", "notes");
+  // A copy of a working folder, mark and all, is an item too.
+  fs::copy(TransferFolder() / "App/.olvan-incoming-1", tree_.MakeFolder("Device/temp/Pref/.olvan-incoming-1"),
+           fs::copy_options::recursive);
   tree_.WriteFile("Device/temp/Pref/.olvan-incoming-1/p.txt", "pref");
   tree_.WriteFile("New/Applications/.olvan-incoming-1/notes.txt", "mine");
   tree_.WriteFile("New/Applications/Other/keep.txt", "other");
@@ -94,7 +97,9 @@ TEST_F(PasteRun, PastesEverythingTheCopyPutIntoEachCategory) {
   EXPECT_EQ(ReadText(Applications() / "Tool.app/Contents/PkgInfo"), "APPLqZwf");
   EXPECT_EQ(ReadText(Applications() / "Other/keep.txt"), "other");
   EXPECT_EQ(Listing(Preferences()), (Names{".olvan-incoming-1", "Dornel初期設定", "Pelquon初期設定"}));
+  EXPECT_TRUE(StagedCopy::Recover(framework::FolderItem::FromPosix(Preferences())).empty()) << "a later run";
   EXPECT_EQ(ReadText(Preferences() / ".olvan-incoming-1/p.txt"), "pref");
+  EXPECT_EQ(ReadText(Preferences() / ".olvan-incoming-1/new/Stopped/s.txt"), "stopped");
   EXPECT_EQ(ReadText(Preferences() / "Pelquon初期設定"), "settings");
   EXPECT_EQ(ReadText(Preferences() / "Dornel初期設定/pref"), "pref");
   EXPECT_EQ(Listing(ApplicationSupport()), (Names{"Dornel"}));

@@ -1,6 +1,10 @@
 #include "framework/core/files/FileHandle.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -26,6 +30,20 @@ bool ReadNames(int folderFd, std::vector<std::string>& names) {
   const bool complete = errno == 0;
   closedir(folder);
   return complete;
+}
+
+bool MountStandsOn(int folderFd, dev_t around) {
+#ifndef __linux__
+  struct stat own {};
+  return fstat(folderFd, &own) != 0 || own.st_dev != around;
+#else
+  struct statx info {};
+  if (statx(folderFd, "", AT_EMPTY_PATH, STATX_TYPE, &info) != 0) return true;
+  if ((info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+  return makedev(info.stx_dev_major, info.stx_dev_minor) != around;
+#endif
 }
 
 }  // namespace framework

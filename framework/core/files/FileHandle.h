@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <string>
@@ -50,5 +51,12 @@ inline constexpr int kFolderPlace = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Appends the names in the folder open as folderFd, "." and ".." left out;
 // false when the folder could not be read to its end.
 bool ReadNames(int folderFd, std::vector<std::string>& names);
+
+// True when a mount stands on the folder open as folderFd: another disk, or
+// a folder (of the same disk, or of the tree around it) bound there; also
+// when that cannot be told. What it holds is not the surrounding tree's.
+// The kernel marks a mount's root; where it cannot, only another disk than
+// `around` (the surrounding folder's device) is seen.
+bool MountStandsOn(int folderFd, dev_t around);
 
 }  // namespace framework

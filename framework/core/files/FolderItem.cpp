@@ -1,6 +1,5 @@
 #include "framework/core/files/FolderItem.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 
 #include "framework/core/files/ColonPath.h"
 #include "framework/core/files/CopyTree.h"
+#include "framework/core/files/FileHandle.h"
 #include "framework/core/files/FileSystemSetup.h"
 #include "framework/core/files/FinderInfo.h"
 #include "framework/core/files/MoveEntry.h"
@@ -83,17 +83,8 @@ std::optional<finderinfo::Record> OwnRecord(const fs::path& path) {
 }
 
 bool ReadFolderNames(const fs::path& folder, std::vector<std::string>& names) {
-  DIR* listing = opendir(folder.c_str());
-  if (!listing) return false;
-  errno = 0;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-  }
-  const bool complete = errno == 0;
-  closedir(listing);
-  return complete;
+  const FileHandle listing(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return listing.valid() && ReadNames(listing.get(), names);
 }
 
 const VolumeEntry* VolumeRootedAt(const fs::path& path) {
@@ -382,19 +373,7 @@ bool FolderItem::ExchangeWith(const FolderItemPtr& other) {
   const std::optional<fs::path> mine = AsItself(path_);
   const std::optional<fs::path> theirs = AsItself(other->path_);
   if (!mine || !theirs) return Note(false);
-  bool exchanged = false;
-  int error = 0;
-  {
-    BatonReleaser outside;
-#ifdef __APPLE__
-    exchanged = renamex_np(mine->c_str(), theirs->c_str(), RENAME_SWAP) == 0;
-#else
-    exchanged = renameat2(AT_FDCWD, mine->c_str(), AT_FDCWD, theirs->c_str(), RENAME_EXCHANGE) == 0;
-#endif
-    error = errno;
-  }
-  errno = error;
-  return Note(exchanged);
+  return Note(ExchangeEntries(AT_FDCWD, mine->string(), AT_FDCWD, theirs->string()));
 }
 
 bool FolderItem::Delete() {

@@ -21,11 +21,13 @@ bool MarkSized(const struct stat& info, std::string_view content) {
   return S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) == content.size();
 }
 
-// Opens `name` in folderFd for reading when it is a mark with this content.
+// Opens `name` in folderFd (for reading, and for writing too with
+// `writable`) when it is a mark with this content.
 // Its type is looked at first, so a pipe or a device of that name is never
 // opened; what is opened must be the file looked at. Otherwise an invalid
 // handle, and `why` says whether it is no mark or the look failed.
-FileHandle OpenMark(int folderFd, const std::string& name, std::string_view content, MarkFile::Taken& why) {
+FileHandle OpenMark(int folderFd, const std::string& name, std::string_view content, bool writable,
+                    MarkFile::Taken& why) {
   why = MarkFile::Taken::NotAMark;
   struct stat seen {};
   if (fstatat(folderFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -33,7 +35,8 @@ FileHandle OpenMark(int folderFd, const std::string& name, std::string_view cont
     return FileHandle();
   }
   if (!MarkSized(seen, content)) return FileHandle();
-  FileHandle fd(openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const int access = writable ? O_RDWR : O_RDONLY;
+  FileHandle fd(openat(folderFd, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat opened {};
   if (!fd.valid() || fstat(fd.get(), &opened) != 0) {
     if (errno != ENOENT && errno != ELOOP) why = MarkFile::Taken::Unsure;
@@ -52,9 +55,20 @@ FileHandle OpenMark(int folderFd, const std::string& name, std::string_view cont
   return fd;
 }
 
+bool& LockNeedsWriting() {
+  static bool needs = false;
+  return needs;
+}
+
 // True when the lock is on. False with errno EWOULDBLOCK while another
 // holder has it; NoLocksHere(errno) when the disk cannot lock at all.
-bool Lock(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+bool Lock(int fd) {
+  if (LockNeedsWriting() && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    errno = EBADF;
+    return false;
+  }
+  return flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
 
 bool HeldByAnother(int error) { return error == EWOULDBLOCK || error == EAGAIN; }
 
@@ -63,10 +77,16 @@ bool NoLocksHere(int error) { return error == ENOLCK || error == EOPNOTSUPP || e
 // A flush the disk does not offer (some user-space disks) is no failure.
 bool Flushed(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP; }
 
+// Every byte, or false with errno: a write cut short by a signal is
+// repeated, and one that writes nothing is a failing disk.
 bool WriteAll(int fd, std::string_view content) {
   for (std::string_view left = content; !left.empty();) {
     const ssize_t n = write(fd, left.data(), left.size());
-    if (n <= 0) return false;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
     left.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
@@ -76,7 +96,6 @@ bool WriteAll(int fd, std::string_view content) {
 
 void MarkFile::Release() {
   fd_.Reset();
-  locked_ = false;
 }
 
 bool MarkFile::Create(int folderFd, const std::string& name, std::string_view content) {
@@ -97,7 +116,6 @@ bool MarkFile::Create(int folderFd, const std::string& name, std::string_view co
     return false;
   }
   fd_ = std::move(fd);
-  locked_ = locked;
   lastError_ = FileError::None;
   return true;
 }
@@ -106,12 +124,13 @@ MarkFile::Taken MarkFile::Take(int folderFd, const std::string& name, std::strin
   Release();
   BatonReleaser outside;
   Taken why = Taken::NotAMark;
-  FileHandle fd = OpenMark(folderFd, name, content, why);
+  // Open for writing, as where it was made: a network disk locks nothing
+  // open for reading only.
+  FileHandle fd = OpenMark(folderFd, name, content, /*writable=*/true, why);
   if (!fd.valid()) return why;
   const bool locked = Lock(fd.get());
   if (!locked && HeldByAnother(errno)) return Taken::HeldElsewhere;
   if (!locked && !NoLocksHere(errno)) return Taken::Unsure;
-  locked_ = locked;
   fd_ = std::move(fd);
   return Taken::Yes;
 }
@@ -119,7 +138,9 @@ MarkFile::Taken MarkFile::Take(int folderFd, const std::string& name, std::strin
 bool MarkFile::Is(int folderFd, const std::string& name, std::string_view content) {
   BatonReleaser outside;
   Taken why = Taken::NotAMark;
-  return OpenMark(folderFd, name, content, why).valid();
+  return OpenMark(folderFd, name, content, /*writable=*/false, why).valid();
 }
+
+void MarkFile::SetLockNeedsWritingForTesting(bool needs) { LockNeedsWriting() = needs; }
 
 }  // namespace framework

@@ -11,8 +11,7 @@
 // once. A mark is locked before its content is written: no complete mark
 // ever stands on the disk unlocked while its maker lives, so nobody takes a
 // live run's mark. Where the disk cannot lock at all, a mark is made and
-// taken all the same, unlocked (Locked() false); the caller decides what
-// that means. Everything goes through the handle of the folder that holds
+// taken all the same, unlocked. Everything goes through the handle of the folder that holds
 // the mark, so a link swapped in for the folder is never followed.
 #pragma once
 
@@ -47,22 +46,22 @@ class MarkFile {
   // has locks: LastError says why.
   bool Create(int folderFd, const std::string& name, std::string_view content);
   // Takes over the mark `name` in the folder open as folderFd when it is
-  // one and nobody holds it.
+  // one and nobody holds it; locked through a file open for writing, as
+  // network disks ask of an exclusive lock.
   Taken Take(int folderFd, const std::string& name, std::string_view content);
   // Whether `name` in the folder open as folderFd is a mark with this
   // content, held or not; false also where the look failed.
   static bool Is(int folderFd, const std::string& name, std::string_view content);
 
-  bool Held() const { return fd_.valid(); }
-  // Held with the lock on; false where the disk has no locks.
-  bool Locked() const { return locked_ && fd_.valid(); }
   FileError LastError() const { return lastError_; }
+  // For tests: locks refuse a file open for reading only (EBADF), as
+  // exclusive locks on network disks do.
+  static void SetLockNeedsWritingForTesting(bool needs);
   // Closes the file, which drops the lock; the file itself stays.
   void Release();
 
  private:
   FileHandle fd_;
-  bool locked_ = false;
   FileError lastError_ = FileError::None;
 };
 

@@ -41,4 +41,13 @@ bool MoveEntry(int fromFolder, const std::string& name, int toFolder, const std:
 #endif
 }
 
+bool ExchangeEntries(int fromFolder, const std::string& name, int toFolder, const std::string& otherName) {
+  BatonReleaser outside;
+#ifdef __APPLE__
+  return renameatx_np(fromFolder, name.c_str(), toFolder, otherName.c_str(), RENAME_SWAP) == 0;
+#else
+  return renameat2(fromFolder, name.c_str(), toFolder, otherName.c_str(), RENAME_EXCHANGE) == 0;
+#endif
+}
+
 }  // namespace framework

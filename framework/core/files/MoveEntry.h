@@ -15,5 +15,9 @@ namespace framework {
 // once nothing stands under the new name (a race there could replace an
 // empty folder). False with errno telling why.
 bool MoveEntry(int fromFolder, const std::string& name, int toFolder, const std::string& newName);
+// Swaps the entries `name` of fromFolder and `otherName` of toFolder in one
+// atomic step, on one file system. False with errno telling why (where the
+// file system cannot swap, EINVAL or ENOTSUP).
+bool ExchangeEntries(int fromFolder, const std::string& name, int toFolder, const std::string& otherName);
 
 }  // namespace framework

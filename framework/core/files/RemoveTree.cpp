@@ -3,9 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/sysmacros.h>
-#endif
 
 #include <cerrno>
 #include <set>
@@ -56,24 +53,6 @@ FileHandle OpenPlace(int folderFd, const std::string& name, dev_t treeDevice) {
   }
 #endif
   return place;
-}
-
-// True when a mount stands on the folder held as place: another disk, or a
-// folder of the same disk (or of the tree itself) bound there. Its contents
-// are not the tree's to remove. The kernel marks a mount's root; where it
-// cannot, only another disk is seen, by its device number.
-bool MountStandsOn(int place, dev_t treeDevice) {
-#ifndef __linux__
-  struct stat own {};
-  return fstat(place, &own) != 0 || own.st_dev != treeDevice;
-#else
-  struct statx info {};
-  if (statx(place, "", AT_EMPTY_PATH, STATX_TYPE, &info) != 0) return true;  // unknown: left alone
-  if ((info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
-    return (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-  }
-  return makedev(info.stx_dev_major, info.stx_dev_minor) != treeDevice;
-#endif
 }
 
 // Opens the folder held as place for emptying: its owner may then list,
@@ -173,8 +152,16 @@ bool TreeRemover::Run(int folderFd, const std::string& name) {
   if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
   if (!S_ISDIR(info.st_mode)) return Gone(unlinkat(folderFd, name.c_str(), 0));
   if (Gone(unlinkat(folderFd, name.c_str(), AT_REMOVEDIR))) return true;
+  // A mount on the top itself is no more the tree's than one inside it.
+  struct stat around {};
+  if (fstat(folderFd, &around) != 0) return false;
+  const FileHandle top = OpenPlace(folderFd, name, around.st_dev);
+  if (top.valid() && MountStandsOn(top.get(), around.st_dev)) {
+    errno = EBUSY;
+    return false;
+  }
   device_ = info.st_dev;
-  if (!EnterLevel(OpenForEmptying(OpenPlace(folderFd, name, device_)))) return false;
+  if (!EnterLevel(OpenForEmptying(top))) return false;
 
   while (!levels_.empty()) {
     Level& level = levels_.back();
