@@ -278,6 +278,7 @@ void Thread1::Transfer(const FolderItemPtr& item, const FolderItemPtr& destinati
       Notice(failure.item ? failure.item : item, "置き換えた古いアイテムを削除できませんでした。");
       return;
     case StagedCopy::Outcome::FolderLeftOver:
+      delivered_.Add(target);
       Notice(failure.item ? failure.item : item, kFolderNotRemoved);
       return;
   }
