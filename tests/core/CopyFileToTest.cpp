@@ -689,6 +689,8 @@ TEST_F(CopyFileToTest, AFailedCopyTellsWhyAndWhereAndLeavesNothing) {
   Write(source_ / "twins" / "read me", "two");
   fs::create_directories(source_ / "names");
   Write(source_ / "names" / "日本語.txt", "ASCII names only");
+  fs::create_directories(source_ / "not utf-8");
+  Write(source_ / "not utf-8" / "\x8b\x8c\x94\xc5", "a Shift_JIS name");
   fs::create_directories(source_ / "pipes");
   mkfifo((source_ / "pipes" / "pipe").c_str(), 0600);
   const fs::path large = temp_.path() / "large" / "film.mov";
@@ -760,6 +762,8 @@ TEST_F(CopyFileToTest, AFailedCopyTellsWhyAndWhereAndLeavesNothing) {
        isIn(source_ / "twins")},
       {"a name the FAT32 stick's driver refuses", [&] { return onStick(Stick::Fat32, source_ / "names"); },
        framework::FileError::NameRefused, isIn(source_ / "names")},
+      {"a name that is not UTF-8 onto an exFAT stick", [&] { return onStick(Stick::Exfat, source_ / "not utf-8"); },
+       framework::FileError::NameRefused, isIn(source_ / "not utf-8")},
       {"a pipe onto an exFAT stick", [&] { return onStick(Stick::Exfat, source_ / "pipes"); },
        framework::FileError::NotHeld, isIn(source_ / "pipes")},
       {"a file over 4 GiB onto a FAT32 stick", [&] { return onStick(Stick::Fat32, large.parent_path()); },
