@@ -103,11 +103,12 @@ inline void Remove(const fs::path& path) {
   sync();
 }
 
-// Seconds `cp -a source destination` took; -1 when it failed.
-inline double TimeCp(const fs::path& source, const fs::path& destination) {
+// Seconds `cp -a source destination` (or with the option given) took; -1
+// when it failed.
+inline double TimeCp(const fs::path& source, const fs::path& destination, const char* option = "-a") {
   const std::string from = source.string();
   const std::string into = destination.string();
-  char* const args[] = {const_cast<char*>("cp"), const_cast<char*>("-a"), const_cast<char*>(from.c_str()),
+  char* const args[] = {const_cast<char*>("cp"), const_cast<char*>(option), const_cast<char*>(from.c_str()),
                         const_cast<char*>(into.c_str()), nullptr};
   const auto start = std::chrono::steady_clock::now();
   pid_t child = 0;

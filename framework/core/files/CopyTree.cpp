@@ -463,7 +463,12 @@ bool TreeCopier::CopyFolder(int sourceFolder, const std::string& name, const str
   for (const std::string& child : names) {
     Yield();
     const auto held = companions.find(child);
-    const Target inner{out.get(), fromStandIns_ ? foreignnames::FromDisk(child) : child, target.Relative(), false};
+    // Onto such a disk a name takes the Mac's spelling there from the
+    // start: a disk may also take a name without a word and keep another
+    // (the kernel's FAT drops a trailing dot).
+    std::string as = fromStandIns_ ? foreignnames::FromDisk(child) : child;
+    if (toStandIns_) as = foreignnames::ToDisk(as);
+    const Target inner{out.get(), as, target.Relative(), false};
     if (!CopyItem(in.get(), child, inner, relative + "/" + child, held == companions.end() ? nullptr : &held->second)) {
       return false;
     }
@@ -837,8 +842,8 @@ mode_t TreeCopier::ModeOf(const struct stat& info, const Metadata* stored) const
 
 bool TreeCopier::SetOwnerModeTimes(int fd, const struct stat& info, const Metadata* stored, Metadata& pending) {
   // The owner first: changing it clears the set-id bits that the mode then
-  // puts back. A disk that keeps stand-ins has no owners to take.
-  if (root_ && !fromStandIns_ && fchown(fd, info.st_uid, info.st_gid) != 0 && !CannotHold(errno)) return Writing();
+  // puts back. A disk that keeps stand-ins has no owners, to take or to give.
+  if (root_ && !fromStandIns_ && !toStandIns_ && fchown(fd, info.st_uid, info.st_gid) != 0 && !CannotHold(errno)) return Writing();
   const mode_t mode = ModeOf(info, stored);
   if (holdsModes_) {
     struct stat made {};

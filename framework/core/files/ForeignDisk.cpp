@@ -8,8 +8,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "framework/core/files/FileHandle.h"
 #include "framework/core/files/MoveEntry.h"
@@ -22,6 +26,33 @@ constexpr long kExfatMagic = 0x2011BAB0;   // the kernel's exfat
 constexpr long kFuseMagic = 0x65735546;    // every FUSE disk
 // A companion holds attributes and a resource fork, rarely more than this.
 constexpr std::size_t kLargestCompanion = 64u << 20;
+
+#ifndef __APPLE__
+// The file system type the mount table gives the disk of `folder`: a FUSE
+// disk is known by its driver's name there ("fuse.fusefat"), or as
+// "fuseblk" for a driver on a block device (exfat-fuse).
+std::string MountedType(int folder) {
+  struct stat info {};
+  if (fstat(folder, &info) != 0) return "";
+  const std::string device = std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
+  FILE* table = std::fopen("/proc/self/mountinfo", "re");
+  if (!table) return "";
+  std::string type;
+  char line[4096];
+  while (type.empty() && std::fgets(line, sizeof line, table)) {
+    // id parent major:minor root point options [optional fields] - type source options
+    std::istringstream fields(line);
+    std::string id, parent, at, field;
+    fields >> id >> parent >> at;
+    if (at != device) continue;
+    while (fields >> field && field != "-") {
+    }
+    fields >> type;
+  }
+  std::fclose(table);
+  return type;
+}
+#endif
 
 }  // namespace
 
@@ -40,7 +71,12 @@ bool HoldsStandIns(int folder) {
   struct statfs disk {};
   if (fstatfs(folder, &disk) != 0) return false;
   const long type = static_cast<long>(disk.f_type);
-  return type == kFatMagic || type == kExfatMagic || type == kFuseMagic;
+  if (type == kFatMagic || type == kExfatMagic) return true;
+  if (type != kFuseMagic) return false;
+  // Of the FUSE disks only the FAT drivers' (a disk of another kind through
+  // FUSE may hold links and modes without attributes).
+  const std::string mounted = MountedType(folder);
+  return mounted == "fuseblk" || mounted.find("fat") != std::string::npos;
 #endif
 }
 
