@@ -34,30 +34,14 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
   fs::path stick;
-  fs::path root = "/tmp";
-  int smallFiles = 2000;
-  int largeFiles = 2;
-  long largeMegabytes = 32;
-  int rounds = 5;
+  benchtree::TreeOptions tree{"/tmp", 2000, 2, 32, 5};
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--stick" && hasValue) {
+    if (std::string(argv[i]) == "--stick" && i + 1 < argc) {
       options.stick = argv[++i];
-    } else if (arg == "--root" && hasValue) {
-      options.root = argv[++i];
-    } else if (arg == "--small-files" && hasValue) {
-      options.smallFiles = std::atoi(argv[++i]);
-    } else if (arg == "--large-files" && hasValue) {
-      options.largeFiles = std::atoi(argv[++i]);
-    } else if (arg == "--large-mb" && hasValue) {
-      options.largeMegabytes = std::atol(argv[++i]);
-    } else if (arg == "--rounds" && hasValue) {
-      options.rounds = std::max(1, std::atoi(argv[++i]));
-    } else {
+    } else if (!benchtree::TakeTreeOption(argc, argv, i, options.tree)) {
       options.stick.clear();
       break;
     }
@@ -117,7 +101,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) return 2;
   framework::BatonHolder programCode;
 
-  std::string pattern = (options.root / "stick-bench-XXXXXX").string();
+  std::string pattern = (options.tree.root / "stick-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
     return 1;
@@ -125,9 +109,9 @@ int main(int argc, char** argv) {
   const fs::path work = pattern;
   const fs::path source = work / "tree";
   benchtree::TreeSpec spec;
-  spec.smallFiles = options.smallFiles;
-  spec.largeMegabytes = options.largeMegabytes;
-  for (int i = 0; i < options.largeFiles; ++i) spec.largeFiles.push_back("large/large" + std::to_string(i) + ".bin");
+  spec.smallFiles = options.tree.smallFiles;
+  spec.largeMegabytes = options.tree.largeMegabytes;
+  for (int i = 0; i < options.tree.largeFiles; ++i) spec.largeFiles.push_back("large/large" + std::to_string(i) + ".bin");
   long long totalBytes = 0;
   if (!benchtree::MakeTree(source, spec, totalBytes) || !AddMetadata(source)) {
     std::perror("making the tree");
@@ -146,7 +130,7 @@ int main(int argc, char** argv) {
   Ratios onto{"onto the stick", {}};
   Ratios from{"from the stick", {}};
   bool complete = true;
-  for (int round = 1; round <= options.rounds; ++round) {
+  for (int round = 1; round <= options.tree.rounds; ++round) {
     for (const fs::path& folder : {ourStick, cpStick, ourBack, cpBack}) fs::create_directories(folder);
     double ours[2] = {0, 0};
     double cp[2] = {0, 0};
