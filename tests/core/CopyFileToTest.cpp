@@ -465,10 +465,13 @@ TEST_F(CopyFileToTest, CopiesFaithfullyToAnotherFileSystem) {
 // Onto a FAT32 and an exFAT stick and back: everything a stick can carry
 // arrives as it was. On the stick, links are link files, attributes and
 // modes stand in companions, forbidden characters in private-use ones, and
-// none of these is left as a file in the copy brought back.
+// none of these is left as a file in the copy brought back. Moved on the
+// stick, the top item takes its companion along; where the FUSE driver
+// loses a folder's contents as it renames it (FAT32's), the move says so.
 TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
   const fs::path top = BuildEverything(source_);
   fs::remove(top / "pipe");  // no place on such a disk (its own failure row)
+  SetAttribute(top, "user.top", "kept beside the top item");
   const fs::path stick = temp_.path() / "stick";
   const fs::path back = temp_.path() / "back";
   const fs::path result = temp_.path() / "result";
@@ -491,20 +494,35 @@ TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
     fs::create_directories(back);
     const int status = InChild([&] {
       if (!MountStick(kind, temp_.path() / (std::string(NameOf(kind)) + ".img"), stick)) return 77;
-      const auto onStick = FolderItem::FromPosix(stick / item.filename());
+      const std::string name = item.filename().string();
       if (!FolderItem::FromPosix(item)->CopyFileTo(FolderItem::FromPosix(stick))) return 1;
-      if (!onStick->CopyFileTo(FolderItem::FromPosix(back))) return 2;
+      fs::create_directories(stick / "moved");
+      const auto top = FolderItem::FromPosix(stick / name);
+      const bool moved = top->MoveFileTo(FolderItem::FromPosix(stick / "moved"), name);
+      fs::path copied = stick / "moved" / name;
+      if (kind == Stick::Fat32) {
+        if (moved || top->LastError() != framework::FileError::WriteFailed) return 3;
+        // What the move left is lost: the way back is tried from a new copy.
+        copied = stick / "again" / name;
+        fs::create_directories(copied.parent_path());
+        if (!FolderItem::FromPosix(item)->CopyFileTo(FolderItem::FromPosix(copied.parent_path()))) return 1;
+      } else if (!moved) {
+        return 3;
+      }
+      if (!FolderItem::FromPosix(copied)->CopyFileTo(FolderItem::FromPosix(back))) return 2;
       gAsAStickKeepsIt = true;
-      std::ofstream(result) << Listing(back / item.filename()) << "stick: " << fs::file_size(stick / item.filename() / "link-to-file")
-                            << (fs::exists(stick / item.filename() / "._plain.txt") ? " companion" : "")
-                            << (kind == Stick::Exfat && fs::exists(stick / item.filename() / "a\uF022b") ? " mapped" : "");
+      std::error_code noSize;
+      std::ofstream(result) << Listing(back / name) << "stick: " << fs::file_size(copied / "link-to-file", noSize)
+                            << (fs::exists(copied / "._plain.txt") ? " companion" : "")
+                            << (kind == Stick::Exfat && fs::exists(copied / "a\uF022b") ? " mapped" : "");
       return 0;
     });
     if (status == 77) {
       notRun += std::string(notRun.empty() ? "" : ", ") + NameOf(kind);
       continue;
     }
-    ASSERT_EQ(status, 0) << "1: the copy onto the stick failed; 2: the copy back failed";
+    ASSERT_EQ(status, 0) << "1: the copy onto the stick failed; 2: the copy back failed; 3: the move on it failed "
+                            "(exFAT) or passed for one (FAT32)";
     std::ifstream listing(result);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(listing), {}),
               before + "stick: 1067 companion" + (kind == Stick::Exfat ? " mapped" : ""));

@@ -420,7 +420,6 @@ bool TreeCopier::MakeFailed(const Target& target) {
 void TreeCopier::TakeCompanions(int folder, std::vector<std::string>& names,
                                 std::map<std::string, Metadata>& companions) {
   const std::string prefix(companion::kPrefix);
-  std::vector<std::string> items;
   for (const std::string& name : names) {
     if (!name.starts_with(prefix)) continue;
     const std::string item = name.substr(prefix.size());
@@ -552,7 +551,10 @@ bool TreeCopier::HoldsSize(int out, off_t size) {
 }
 
 bool TreeCopier::WriteCompanion(const Target& target, const Metadata& pending) {
-  if (pending.Empty()) return true;
+  // Only a stick of the Mac's kind gets companions: on another disk without
+  // attributes (a network share, say) a "._" file would be one more file in
+  // the person's folder, and what it cannot hold is let go as before.
+  if (pending.Empty() || !toStandIns_) return true;
   OutsideBaton outside;
   const std::string name = std::string(companion::kPrefix) + target.name;
   if (!foreign::WriteNewFile(target.folder, name, companion::Encode(pending), nullptr)) {

@@ -148,10 +148,12 @@ class FolderItem : public std::enable_shared_from_this<FolderItem> {
   // with FileError::Stopped. Owners the destination's file system cannot
   // hold are let go; links, attributes and modes on a disk without them
   // (FAT, exFAT) are kept there as the Mac keeps them, and read back from
-  // such a disk (CopyTree.h).
+  // such a disk (CopyTree.h); attributes and modes another disk cannot hold
+  // are let go.
   bool CopyFileTo(const FolderItemPtr& destination);
   // Moves this item within its file system to `destination` under `newName`
-  // (rename). Never replaces an existing item. True on success; a
+  // (rename). Never replaces an existing item. On a FAT or exFAT disk the
+  // item's "._" companion (CopyFileTo) moves with it. True on success; a
   // destination folder that is no longer there fails as DestinationGone.
   bool MoveFileTo(const FolderItemPtr& destination, const String& newName);
   // Swaps this item and `other` (both existing, on one file system) in one

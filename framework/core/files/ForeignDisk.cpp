@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "framework/core/files/FileHandle.h"
 #include "framework/core/files/MoveEntry.h"
@@ -53,6 +54,14 @@ std::string MountedType(int folder) {
   return type;
 }
 #endif
+
+// How many items the folder at `path` holds; nullopt for another item.
+std::optional<std::size_t> CountNames(const std::string& path) {
+  FileHandle folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  std::vector<std::string> names;
+  if (!folder.valid() || !ReadNames(folder.get(), names)) return std::nullopt;
+  return names.size();
+}
 
 }  // namespace
 
@@ -127,16 +136,24 @@ bool MoveWithCompanion(const std::string& from, const std::string& to) {
   const fs::path source(from);
   const fs::path destination(to);
   FileHandle folder(open(source.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid() || !HoldsStandIns(folder.get())) return MoveEntry(AT_FDCWD, from, AT_FDCWD, to);
   const std::string name = source.filename().string();
-  const bool withCompanion = folder.valid() && HoldsStandIns(folder.get()) && ReadCompanion(folder.get(), name);
-  if (!withCompanion) return MoveEntry(AT_FDCWD, from, AT_FDCWD, to);
   const std::string prefix(companion::kPrefix);
   const std::string companionFrom = (source.parent_path() / (prefix + name)).string();
   const std::string companionTo = (destination.parent_path() / (prefix + destination.filename().string())).string();
-  if (!MoveEntry(AT_FDCWD, companionFrom, AT_FDCWD, companionTo)) return false;
-  if (MoveEntry(AT_FDCWD, from, AT_FDCWD, to)) return true;
+  const bool withCompanion = ReadCompanion(folder.get(), name).has_value();
+  if (withCompanion && !MoveEntry(AT_FDCWD, companionFrom, AT_FDCWD, companionTo)) return false;
+  // A FUSE driver for FAT may lose a folder's contents as it renames the
+  // folder (fusefat does): the move is checked, and such a loss fails it
+  // rather than pass for a move.
+  const std::optional<std::size_t> before = CountNames(from);
+  if (MoveEntry(AT_FDCWD, from, AT_FDCWD, to)) {
+    if (!before || CountNames(to) == before) return true;
+    errno = EIO;
+    return false;
+  }
   const int error = errno;
-  MoveEntry(AT_FDCWD, companionTo, AT_FDCWD, companionFrom);
+  if (withCompanion) MoveEntry(AT_FDCWD, companionTo, AT_FDCWD, companionFrom);
   errno = error;
   return false;
 }
