@@ -812,7 +812,7 @@ TEST_F(CopyFileToTest, AFailedCopyTellsWhyAndWhereAndLeavesNothing) {
     }
     before = Listing(source_);
   }
-  if (!notRun.empty()) GTEST_SKIP() << "cannot make the trouble here (root, mounts, mke2fs): " << notRun;
+  if (!notRun.empty()) GTEST_SKIP() << "cannot make the trouble here (root, mounts, mke2fs, loop devices, FUSE): " << notRun;
 }
 
 TEST_F(CopyFileToTest, CopiesReadOnlyItemsWithoutPrivileges) {
