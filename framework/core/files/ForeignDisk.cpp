@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #ifndef __APPLE__
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #endif
 #include <sys/xattr.h>
 #include <unistd.h>
-
-#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,13 +21,14 @@
 namespace framework::foreign {
 namespace {
 
-constexpr long kFatMagic = 0x4d44;         // the kernel's msdos and vfat
-constexpr long kExfatMagic = 0x2011BAB0;   // the kernel's exfat
-constexpr long kFuseMagic = 0x65735546;    // every FUSE disk
 // A companion holds attributes and a resource fork, rarely more than this.
 constexpr std::size_t kLargestCompanion = 64u << 20;
 
 #ifndef __APPLE__
+constexpr long kFatMagic = 0x4d44;        // the kernel's msdos and vfat
+constexpr long kExfatMagic = 0x2011BAB0;  // the kernel's exfat
+constexpr long kFuseMagic = 0x65735546;   // every FUSE disk
+
 // The file system type the mount table gives the disk of `folder`: a FUSE
 // disk is known by its driver's name there ("fuse.fusefat"), or as
 // "fuseblk" for a driver on a block device (exfat-fuse).
