@@ -105,6 +105,8 @@ std::optional<std::string> ReadSmallFile(int folder, const std::string& name, st
     if (n < 0) return std::nullopt;
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
+    // A regular file reads short only at its end: no second read to find it.
+    if (got < bytes.size()) break;
   }
   if (got != static_cast<std::size_t>(info.st_size)) return std::nullopt;
   bytes.resize(got);
