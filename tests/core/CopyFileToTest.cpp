@@ -472,6 +472,7 @@ TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
   const fs::path top = BuildEverything(source_);
   fs::remove(top / "pipe");  // no place on such a disk (its own failure row)
   SetAttribute(top, "user.top", "kept beside the top item");
+  Write(top / "what? \"a|b\". ", "forbidden characters, a trailing dot and space");
   const fs::path stick = temp_.path() / "stick";
   const fs::path back = temp_.path() / "back";
   const fs::path result = temp_.path() / "result";
@@ -484,7 +485,7 @@ TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
       // its own failure row).
       item = source_ / "Old Mac";
       fs::rename(top, item);
-      for (const char* name : {"メモ.txt", "a:b", "tab\tand space"}) fs::remove(item / name);
+      for (const char* name : {"メモ.txt", "a:b", "tab\tand space", "what? \"a|b\". "}) fs::remove(item / name);
       Age(item);
     }
     gAsAStickKeepsIt = true;
@@ -514,7 +515,10 @@ TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
       std::error_code noSize;
       std::ofstream(result) << Listing(back / name) << "stick: " << fs::file_size(copied / "link-to-file", noSize)
                             << (fs::exists(copied / "._plain.txt") ? " companion" : "")
-                            << (kind == Stick::Exfat && fs::exists(copied / "a\uF022b") ? " mapped" : "");
+                            << (kind == Stick::Exfat && fs::exists(copied / "a\uF022b") &&
+                                        fs::exists(copied / "what\uF025 \uF020a\uF027b\uF020\uF029\uF028")
+                                    ? " mapped"
+                                    : "");
       return 0;
     });
     if (status == 77) {
