@@ -845,7 +845,9 @@ mode_t TreeCopier::ModeOf(const struct stat& info, const Metadata* stored) const
 bool TreeCopier::SetOwnerModeTimes(int fd, const struct stat& info, const Metadata* stored, Metadata& pending) {
   // The owner first: changing it clears the set-id bits that the mode then
   // puts back. A disk that keeps stand-ins has no owners, to take or to give.
-  if (root_ && !fromStandIns_ && !toStandIns_ && fchown(fd, info.st_uid, info.st_gid) != 0 && !CannotHold(errno)) return Writing();
+  if (root_ && !fromStandIns_ && !toStandIns_ && fchown(fd, info.st_uid, info.st_gid) != 0 && !CannotHold(errno)) {
+    return Writing();
+  }
   const mode_t mode = ModeOf(info, stored);
   if (holdsModes_) {
     struct stat made {};
