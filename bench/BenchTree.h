@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -30,6 +31,38 @@ struct TreeSpec {
   std::vector<std::string> largeFiles;  // paths below the tree's top
   long long largeMegabytes = 0;         // each
 };
+
+// The tree's options every copying benchmark takes.
+struct TreeOptions {
+  fs::path root;
+  int smallFiles = 0;
+  int largeFiles = 0;
+  long largeMegabytes = 0;
+  int rounds = 5;
+};
+
+// Takes argv[i] and its value when it is one of the tree's options (--root,
+// --small-files, --large-files, --large-mb, --rounds); false otherwise.
+inline bool TakeTreeOption(int argc, char** argv, int& i, TreeOptions& options) {
+  const std::string arg = argv[i];
+  if (i + 1 >= argc) return false;
+  const char* value = argv[i + 1];
+  if (arg == "--root") {
+    options.root = value;
+  } else if (arg == "--small-files") {
+    options.smallFiles = std::atoi(value);
+  } else if (arg == "--large-files") {
+    options.largeFiles = std::atoi(value);
+  } else if (arg == "--large-mb") {
+    options.largeMegabytes = std::atol(value);
+  } else if (arg == "--rounds") {
+    options.rounds = std::max(1, std::atoi(value));
+  } else {
+    return false;
+  }
+  ++i;
+  return true;
+}
 
 inline bool WriteFile(const fs::path& path, const std::vector<char>& block, long long size, std::uint64_t tag) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -103,11 +136,12 @@ inline void Remove(const fs::path& path) {
   sync();
 }
 
-// Seconds `cp -a source destination` took; -1 when it failed.
-inline double TimeCp(const fs::path& source, const fs::path& destination) {
+// Seconds `cp -a source destination` (or with the option given) took; -1
+// when it failed.
+inline double TimeCp(const fs::path& source, const fs::path& destination, const char* option = "-a") {
   const std::string from = source.string();
   const std::string into = destination.string();
-  char* const args[] = {const_cast<char*>("cp"), const_cast<char*>("-a"), const_cast<char*>(from.c_str()),
+  char* const args[] = {const_cast<char*>("cp"), const_cast<char*>(option), const_cast<char*>(from.c_str()),
                         const_cast<char*>(into.c_str()), nullptr};
   const auto start = std::chrono::steady_clock::now();
   pid_t child = 0;

@@ -48,11 +48,7 @@ using benchtree::TreeSummary;
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-  fs::path root = "/work";
-  int smallFiles = 20000;
-  int largeFiles = 4;
-  long largeMegabytes = 256;
-  int rounds = 5;
+  benchtree::TreeOptions tree{"/work", 20000, 4, 256, 5};
   bool keep = false;
   // The worker copies alone: the main thread waits without the baton and
   // never asks for it (to count what the baton costs a copy by itself, e.g.
@@ -63,22 +59,11 @@ struct Options {
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--root" && hasValue) {
-      options.root = argv[++i];
-    } else if (arg == "--small-files" && hasValue) {
-      options.smallFiles = std::atoi(argv[++i]);
-    } else if (arg == "--large-files" && hasValue) {
-      options.largeFiles = std::atoi(argv[++i]);
-    } else if (arg == "--large-mb" && hasValue) {
-      options.largeMegabytes = std::atol(argv[++i]);
-    } else if (arg == "--rounds" && hasValue) {
-      options.rounds = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--keep") {
+    if (arg == "--keep") {
       options.keep = true;
     } else if (arg == "--alone") {
       options.alone = true;
-    } else {
+    } else if (!benchtree::TakeTreeOption(argc, argv, i, options.tree)) {
       std::fprintf(stderr,
                    "usage: copy_bench [--root DIR] [--small-files N] [--large-files N] [--large-mb M] [--rounds N] "
                    "[--keep] [--alone]\n");
@@ -155,7 +140,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) return 2;
   framework::BatonHolder programCode;
 
-  std::string pattern = (options.root / "copy-bench-XXXXXX").string();
+  std::string pattern = (options.tree.root / "copy-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
     return 1;
@@ -167,12 +152,12 @@ int main(int argc, char** argv) {
   fs::create_directories(destination);
 
   long long totalBytes = 0;
-  std::printf("making the tree in %s: %d small files, %d files of %ld MB\n", source.c_str(), options.smallFiles,
-              options.largeFiles, options.largeMegabytes);
+  std::printf("making the tree in %s: %d small files, %d files of %ld MB\n", source.c_str(), options.tree.smallFiles,
+              options.tree.largeFiles, options.tree.largeMegabytes);
   benchtree::TreeSpec spec;
-  spec.smallFiles = options.smallFiles;
-  spec.largeMegabytes = options.largeMegabytes;
-  for (int i = 0; i < options.largeFiles; ++i) spec.largeFiles.push_back("large/large" + std::to_string(i) + ".bin");
+  spec.smallFiles = options.tree.smallFiles;
+  spec.largeMegabytes = options.tree.largeMegabytes;
+  for (int i = 0; i < options.tree.largeFiles; ++i) spec.largeFiles.push_back("large/large" + std::to_string(i) + ".bin");
   if (!MakeTree(source, spec, totalBytes)) {
     std::perror("making the tree");
     Remove(work);
@@ -190,7 +175,7 @@ int main(int argc, char** argv) {
   double longestMainWait = 0;
   double longestAnyWait = 0;
   bool faithful = true;
-  for (int round = 1; round <= options.rounds; ++round) {
+  for (int round = 1; round <= options.tree.rounds; ++round) {
     double ours = 0;
     double cp = 0;
     for (int turn = 0; turn < 2; ++turn) {

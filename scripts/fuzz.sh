@@ -10,7 +10,7 @@ dir="$top/build-fuzz"
 
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DOLVAN_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-targets=(alias_record_fuzz enigma_fuzz pref2_reader_fuzz pref_reader_fuzz)
+targets=(alias_record_fuzz enigma_fuzz pref2_reader_fuzz pref_reader_fuzz stand_in_fuzz)
 ninja -C "$dir" "${targets[@]}"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

@@ -324,6 +324,14 @@ String Thread1::ReasonWhy(framework::FileError why) {
       return "コピー先が見つからないため、";
     case framework::FileError::NotAFolder:
       return "フォルダではなくファイルのため、";
+    case framework::FileError::NameRefused:
+      return "コピー先のディスクでは使えない名前のため、";
+    case framework::FileError::NameTwin:
+      return "大文字と小文字だけが違う名前をコピー先のディスクが区別しないため、";
+    case framework::FileError::TooLarge:
+      return "コピー先のディスクには大きすぎるため、";
+    case framework::FileError::NotHeld:
+      return "コピー先のディスクが対応していない種類のため、";
     case framework::FileError::NameTaken:
     case framework::FileError::Stopped:
     case framework::FileError::None:

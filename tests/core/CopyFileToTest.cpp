@@ -148,6 +148,11 @@ struct Inode {
   auto operator<=>(const Inode&) const = default;
 };
 
+// As a FAT or exFAT stick keeps an item, what a copy through it must bring
+// back: no owners, no access times, modification times to the two seconds
+// FAT32 counts in, hard links as copies.
+bool gAsAStickKeepsIt = false;
+
 void Walk(const fs::path& top, const fs::path& relative, std::map<std::string, std::string>& lines,
           std::map<Inode, std::vector<std::string>>& inodes) {
   const fs::path path = relative.empty() ? top : top / relative;
@@ -155,17 +160,21 @@ void Walk(const fs::path& top, const fs::path& relative, std::map<std::string, s
   if (lstat(path.c_str(), &info) != 0) return;
   const std::string name = relative.empty() ? "." : relative.string();
   std::ostringstream line;
-  line << std::oct << (info.st_mode & 07777) << std::dec << " " << info.st_uid << ":" << info.st_gid << " mtime "
-       << info.st_mtim.tv_sec << "." << info.st_mtim.tv_nsec;
+  line << std::oct << (info.st_mode & 07777) << std::dec;
+  if (gAsAStickKeepsIt) {
+    line << " mtime " << info.st_mtim.tv_sec / 2 * 2;
+  } else {
+    line << " " << info.st_uid << ":" << info.st_gid << " mtime " << info.st_mtim.tv_sec << "." << info.st_mtim.tv_nsec;
+  }
   // Reading a folder or a link stamps its access time (the listing itself
   // does), and a folder's size depends on its history: neither is the
   // copy's to keep.
   if (S_ISDIR(info.st_mode)) {
     line << " folder";
   } else {
-    if (!S_ISLNK(info.st_mode)) line << " atime " << info.st_atim.tv_sec << "." << info.st_atim.tv_nsec;
+    if (!S_ISLNK(info.st_mode) && !gAsAStickKeepsIt) line << " atime " << info.st_atim.tv_sec << "." << info.st_atim.tv_nsec;
     line << " size " << info.st_size;
-    if (info.st_nlink > 1) inodes[{info.st_dev, info.st_ino}].push_back(name);
+    if (info.st_nlink > 1 && !gAsAStickKeepsIt) inodes[{info.st_dev, info.st_ino}].push_back(name);
   }
   if (S_ISREG(info.st_mode)) line << " file " << ContentHash(path);
   if (S_ISLNK(info.st_mode)) line << " link -> " << fs::read_symlink(path).string();
@@ -330,10 +339,17 @@ fs::path BuildEverything(const fs::path& where) {
 
 // Runs `body` in a child process; its exit code (77: the child could not
 // set up what the test needs).
+std::vector<fs::path> gSticks;  // mounted in the child, unmounted when it ends
+
 int InChild(const std::function<int()>& body) {
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child == 0) _exit(body());
+  if (child == 0) {
+    const int status = body();
+    // A FUSE driver lives as long as its mount: never beyond the child.
+    for (const fs::path& stick : gSticks) umount2(stick.c_str(), MNT_DETACH);
+    _exit(status);
+  }
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
@@ -342,6 +358,31 @@ int InChild(const std::function<int()>& body) {
 bool PrivateMounts() {
   return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
+
+enum class Stick { Exfat, Fat32 };
+
+// Mounts a new, empty stick at `at`, made in the image file `image`, in a
+// private mount namespace of this (child) process: exFAT through exfat-fuse
+// on a loop device, FAT32 through fusefat on the image itself. False where
+// root, loop devices, FUSE or the tools are missing.
+bool MountStick(Stick kind, const fs::path& image, const fs::path& at) {
+  const std::string quotedImage = "'" + image.string() + "'";
+  const std::string quotedAt = "'" + at.string() + "'";
+  const std::string make =
+      kind == Stick::Exfat
+          ? "truncate -s 64M " + quotedImage + " && mkfs.exfat " + quotedImage +
+                " && dev=$(losetup -f --show " + quotedImage + ") && mount.exfat-fuse \"$dev\" " + quotedAt +
+                // Detached once the driver lets go of it.
+                " && losetup -d \"$dev\""
+          : "mkfs.vfat -C -F 32 " + quotedImage + " 65536 && fusefat -o rw+ " + quotedImage + " " + quotedAt;
+  fs::create_directories(at);
+  if (!kRoot || access("/dev/fuse", R_OK | W_OK) != 0 || !PrivateMounts()) return false;
+  if (std::system(("(" + make + ") >/dev/null 2>&1").c_str()) != 0) return false;
+  gSticks.push_back(at);
+  return true;
+}
+
+const char* NameOf(Stick kind) { return kind == Stick::Exfat ? "exFAT" : "FAT32"; }
 
 // Root reads everything; without its effective capabilities it is bound by
 // the modes like anyone.
@@ -419,6 +460,153 @@ TEST_F(CopyFileToTest, CopiesFaithfullyToAnotherFileSystem) {
   std::ifstream listing(result);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(listing), {}), before);
   EXPECT_EQ(NamesIn(destination_), std::vector<std::string>{}) << "the copy went past the mounted disk";
+}
+
+// Onto a FAT32 and an exFAT stick and back: everything a stick can carry
+// arrives as it was. On the stick, links are link files, attributes and
+// modes stand in companions, forbidden characters in private-use ones, and
+// none of these is left as a file in the copy brought back. Moved on the
+// stick, the top item takes its companion along; where the FUSE driver
+// loses a folder's contents as it renames it (FAT32's), the move says so.
+TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
+  const fs::path top = BuildEverything(source_);
+  fs::remove(top / "pipe");  // no place on such a disk (its own failure row)
+  SetAttribute(top, "user.top", "kept beside the top item");
+  Write(top / "what? \"a|b\". ", "forbidden characters, a trailing dot and space");
+  const fs::path stick = temp_.path() / "stick";
+  const fs::path back = temp_.path() / "back";
+  const fs::path result = temp_.path() / "result";
+  std::string notRun;
+  for (const Stick kind : {Stick::Exfat, Stick::Fat32}) {
+    SCOPED_TRACE(NameOf(kind));
+    fs::path item = top;
+    if (kind == Stick::Fat32) {
+      // The FUSE driver for FAT32 takes ASCII names only (the refusal has
+      // its own failure row).
+      item = source_ / "Old Mac";
+      fs::rename(top, item);
+      for (const char* name : {"メモ.txt", "a:b", "tab\tand space", "what? \"a|b\". "}) fs::remove(item / name);
+      Age(item);
+    }
+    gAsAStickKeepsIt = true;
+    const std::string before = Listing(item);
+    gAsAStickKeepsIt = false;
+    fs::remove_all(back);
+    fs::create_directories(back);
+    const int status = InChild([&] {
+      if (!MountStick(kind, temp_.path() / (std::string(NameOf(kind)) + ".img"), stick)) return 77;
+      const std::string name = item.filename().string();
+      if (!FolderItem::FromPosix(item)->CopyFileTo(FolderItem::FromPosix(stick))) return 1;
+      fs::create_directories(stick / "moved");
+      const auto top = FolderItem::FromPosix(stick / name);
+      const bool moved = top->MoveFileTo(FolderItem::FromPosix(stick / "moved"), name);
+      fs::path copied = stick / "moved" / name;
+      if (kind == Stick::Fat32) {
+        if (moved || top->LastError() != framework::FileError::WriteFailed) return 3;
+        // What the move left is lost: the way back is tried from a new copy.
+        copied = stick / "again" / name;
+        fs::create_directories(copied.parent_path());
+        if (!FolderItem::FromPosix(item)->CopyFileTo(FolderItem::FromPosix(copied.parent_path()))) return 1;
+      } else if (!moved) {
+        return 3;
+      }
+      if (!FolderItem::FromPosix(copied)->CopyFileTo(FolderItem::FromPosix(back))) return 2;
+      gAsAStickKeepsIt = true;
+      std::error_code noSize;
+      std::ofstream(result) << Listing(back / name) << "stick: " << fs::file_size(copied / "link-to-file", noSize)
+                            << (fs::exists(copied / "._plain.txt") ? " companion" : "")
+                            << (kind == Stick::Exfat && fs::exists(copied / "a\uF022b") &&
+                                        fs::exists(copied / "what\uF025 \uF020a\uF027b\uF020\uF029\uF028")
+                                    ? " mapped"
+                                    : "");
+      return 0;
+    });
+    if (status == 77) {
+      notRun += std::string(notRun.empty() ? "" : ", ") + NameOf(kind);
+      continue;
+    }
+    ASSERT_EQ(status, 0) << "1: the copy onto the stick failed; 2: the copy back failed; 3: the move on it failed "
+                            "(exFAT) or passed for one (FAT32)";
+    std::ifstream listing(result);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(listing), {}),
+              before + "stick: 1067 companion" + (kind == Stick::Exfat ? " mapped" : ""));
+  }
+  if (!notRun.empty()) GTEST_SKIP() << "no loop devices, FUSE or stick tools (scripts/setup.sh) for: " << notRun;
+}
+
+// What a Mac leaves on a stick is read as what it stands for; a file of
+// the person's that only looks like a stand-in (ill-formed, or without its
+// item), and any look-alike on a disk that holds the real things, is
+// copied as the file it is.
+TEST_F(CopyFileToTest, StandInsAreReadOnlyFromAStickAndOnlyWhenWellFormed) {
+  // As a Mac writes them: a companion with FinderInfo alone and a link file
+  // to "abcd".
+  std::string companion("\0\x05\x16\x07\0\x02\0\0Mac OS X        \0\x02"
+                        "\0\0\0\x09\0\0\0\x32\0\0\0\x20\0\0\0\x02\0\0\0\x52\0\0\0\0TEXTttxt",
+                        58);
+  companion.resize(82, '\0');
+  std::string link = "XSym\n0004\ne2fc714c4727ee9395f324cd2e7f331f\nabcd\n";
+  link.resize(1067, ' ');
+  std::string wrongSum = link;
+  wrongSum[10] = 'f';
+  const auto place = [&](const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const char* name : {"macdoc", "doc", "gone-not"}) Write(folder / name, name);
+    Write(folder / "._macdoc", companion);
+    Write(folder / "._gone", companion);              // no item of its own
+    Write(folder / "._doc", "the person's own notes");  // not AppleDouble
+    Write(folder / "xsym", link);
+    Write(folder / "lookalike", wrongSum);
+    Write(folder / "a\uF022b", "a name with a stand-in");
+  };
+  const mode_t mask = umask(0);
+  umask(mask);
+  const struct {
+    const char* name;
+    bool stick;
+    std::string expected;
+  } rows[] = {
+      {"from an exFAT stick", true,
+       "._doc ._gone a:b doc gone-not lookalike macdoc xsym->abcd finder-info:macdoc mode:" +
+           std::to_string(0666 & ~mask)},
+      {"from this machine's disk", false,
+       "._doc ._gone ._macdoc a\uF022b doc gone-not lookalike macdoc xsym finder-info: mode:" + std::to_string(0644)},
+  };
+  const fs::path result = temp_.path() / "result";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(destination_);
+    fs::create_directories(destination_);
+    const int status = InChild([&] {
+      const fs::path disk = row.stick ? temp_.path() / "stick" : temp_.path() / "disk";
+      if (row.stick && !MountStick(Stick::Exfat, temp_.path() / "stand-ins.img", disk)) return 77;
+      place(disk / "from");
+      if (!Copy(disk / "from")) return 1;
+      std::string files;
+      std::string links;
+      for (const std::string& name : NamesIn(destination_ / "from")) {
+        const fs::path item = destination_ / "from" / name;
+        if (fs::is_symlink(item)) {
+          links += name + "->" + fs::read_symlink(item).string() + " ";
+        } else {
+          files += name + " ";
+        }
+      }
+      std::string finderInfo = "finder-info:";
+      for (const std::string& name : NamesIn(destination_ / "from")) {
+        if (finderinfo::Read(destination_ / "from" / name)) finderInfo += name;
+      }
+      struct stat info {};
+      lstat((destination_ / "from" / "macdoc").c_str(), &info);
+      std::ofstream(result) << files << links << finderInfo << " mode:" << (info.st_mode & 07777);
+      return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "no loop devices, FUSE or exFAT tools (scripts/setup.sh)";
+    ASSERT_EQ(status, 0);
+    std::ifstream listing(result);
+    std::string got(std::istreambuf_iterator<char>(listing), {});
+    EXPECT_EQ(got, row.expected);
+  }
 }
 
 TEST_F(CopyFileToTest, SingleItemsAreCopiedAsThemselves) {
@@ -515,9 +703,32 @@ TEST_F(CopyFileToTest, AFailedCopyTellsWhyAndWhereAndLeavesNothing) {
   const fs::path bound = temp_.path() / "bound";
   fs::create_directories(bound);
   const fs::path failing = temp_.path() / "disk" / "top" / "data";
+  // For sticks: names that differ in letter case alone, a name the FAT32
+  // driver refuses, a pipe, and (outside the compared source: its
+  // contents would be read) a file larger than FAT32 holds.
+  fs::create_directories(source_ / "twins");
+  Write(source_ / "twins" / "Read Me", "one");
+  Write(source_ / "twins" / "read me", "two");
+  fs::create_directories(source_ / "names");
+  Write(source_ / "names" / "日本語.txt", "ASCII names only");
+  fs::create_directories(source_ / "not utf-8");
+  Write(source_ / "not utf-8" / "\x8b\x8c\x94\xc5", "a Shift_JIS name");
+  fs::create_directories(source_ / "pipes");
+  mkfifo((source_ / "pipes" / "pipe").c_str(), 0600);
+  const fs::path large = temp_.path() / "large" / "film.mov";
+  fs::create_directories(large.parent_path());
+  std::ofstream(large).close();
+  fs::resize_file(large, (std::uintmax_t{4} << 30) + 4096);
+  using Copying = std::pair<fs::path, fs::path>;  // the item, and the folder it is copied into
+  const auto onStick = [&](Stick kind, const fs::path& item) -> std::optional<Copying> {
+    if (!MountStick(kind, temp_.path() / ("stick-" + std::to_string(getpid()) + ".img"), destination_)) return {};
+    return Copying{item, destination_};
+  };
+  const auto isIn = [](const fs::path& folder) {
+    return [folder](const FolderItemPtr& named) { return named && named->PosixPath().parent_path() == folder; };
+  };
   std::string before = Listing(source_);
 
-  using Copying = std::pair<fs::path, fs::path>;  // the item, and the folder it is copied into
   struct Row {
     const char* name;
     // Run in the copying child: makes the trouble (rights, disks). What is
@@ -575,6 +786,20 @@ TEST_F(CopyFileToTest, AFailedCopyTellsWhyAndWhereAndLeavesNothing) {
          return std::optional<Copying>({source_ / "nest", temp_.path() / "plain"});
        },
        framework::FileError::NotAFolder, [](const FolderItemPtr&) { return true; }},
+      {"names that differ in letter case alone, onto an exFAT stick",
+       [&] { return onStick(Stick::Exfat, source_ / "twins"); }, framework::FileError::NameTwin,
+       isIn(source_ / "twins")},
+      {"names that differ in letter case alone, onto a FAT32 stick",
+       [&] { return onStick(Stick::Fat32, source_ / "twins"); }, framework::FileError::NameTwin,
+       isIn(source_ / "twins")},
+      {"a name the FAT32 stick's driver refuses", [&] { return onStick(Stick::Fat32, source_ / "names"); },
+       framework::FileError::NameRefused, isIn(source_ / "names")},
+      {"a name that is not UTF-8 onto an exFAT stick", [&] { return onStick(Stick::Exfat, source_ / "not utf-8"); },
+       framework::FileError::NameRefused, isIn(source_ / "not utf-8")},
+      {"a pipe onto an exFAT stick", [&] { return onStick(Stick::Exfat, source_ / "pipes"); },
+       framework::FileError::NotHeld, isIn(source_ / "pipes")},
+      {"a file over 4 GiB onto a FAT32 stick", [&] { return onStick(Stick::Fat32, large.parent_path()); },
+       framework::FileError::TooLarge, isIn(large.parent_path())},
   };
   std::string notRun;
   for (const Row& row : rows) {
@@ -601,7 +826,7 @@ TEST_F(CopyFileToTest, AFailedCopyTellsWhyAndWhereAndLeavesNothing) {
     }
     before = Listing(source_);
   }
-  if (!notRun.empty()) GTEST_SKIP() << "cannot make the trouble here (root, mounts, mke2fs): " << notRun;
+  if (!notRun.empty()) GTEST_SKIP() << "cannot make the trouble here (root, mounts, mke2fs, loop devices, FUSE): " << notRun;
 }
 
 TEST_F(CopyFileToTest, CopiesReadOnlyItemsWithoutPrivileges) {

@@ -29,6 +29,12 @@
 # recovery tells again while that paste completes; once unmounted, it is the
 # only remain.
 #
+# With E2E_STICK=exfat or fat32 (as root) the stick is formatted as sticks
+# are sold, mounted through FUSE: links, attributes and modes travel there in
+# the stand-ins a Mac uses on such disks, so what is on the stick is only
+# listed by name (its "._" companions aside), and every item is compared
+# once it arrived on the new machine, where no stand-in may be left.
+#
 # usage: device_route.sh <program executable> <sample tool> <folder for the run>
 # The pictures of every step go to <folder>/screenshots.
 # Exit status 77 (a skip for ctest) when the virtual screen's tools are missing.
@@ -45,7 +51,17 @@ old=$E2E_OUT/old-machine
 new=$E2E_OUT/new-machine
 stick=$E2E_OUT/usb-stick
 OLVAN_SAMPLE_TOOL=$sample_tool bash "$top/scripts/make_sample_machine.sh" "$old" >/dev/null
+# A name that is not UTF-8 has no spelling on a FAT stick (it fails with its
+# cause, as the copy's own tests show): that look-alike stays at home.
+[ -z "${E2E_STICK:-}" ] || E2E_OLD_LOOKALIKES=("Dornel Straße")
 e2e_old_lookalikes "$old/Applications"
+# A stick keeps modification times to the second (FAT32: to two seconds), as
+# the sample's own items have them.
+if [ -n "${E2E_STICK:-}" ]; then
+  for name in "${E2E_OLD_LOOKALIKES[@]}"; do
+    find "$old/Applications/$name" -depth -exec touch -h -d '2009-04-01 09:30:00' {} +
+  done
+fi
 # Kept aside to show that the old machine loses nothing.
 mkdir -p "$E2E_OUT/before"
 cp -a "$old" "$E2E_OUT/before/"
@@ -60,6 +76,10 @@ if [ -n "$E2E_ROOT" ]; then
 else
   echo "note: not root, or no private mount namespace: the new machine has no item that the paste replaces"
 fi
+if [ -n "${E2E_STICK:-}" ]; then
+  [ -n "$E2E_ROOT" ] || { echo "skipped: a $E2E_STICK stick needs root and a private mount namespace"; exit 77; }
+  e2e_mount_stick "$E2E_STICK" "$stick"
+fi
 e2e_install_bundle "$program" "$stick"
 marker=$E2E_BUNDLE/Contents/Resources/CopyDone
 items() { e2e_sample_items; e2e_old_lookalike_items; }
@@ -71,13 +91,22 @@ e2e_wait_until 60 "the copy to end (Next enabled, reading 終了)" e2e_button_en
 e2e_snapshot "step3-copied"
 echo "copy done after $(e2e_elapsed)"
 
+E2E_NAMES_SKIP=${E2E_STICK:+._*}
 e2e_expect_names "$stick/temp" App AS Doc Pref
 e2e_expect_names "$stick/temp/App" "Dornel 3" Kavreline Pelquon "Toskarine II" "${E2E_OLD_LOOKALIKES[@]}"
 e2e_expect_names "$stick/temp/Pref" Dornel初期設定 Kavreline初期設定 Pelquon初期設定 Toskarine初期設定
 e2e_expect_names "$stick/temp/AS" Dornel "Toskarine II"
 e2e_expect_names "$stick/temp/Doc" Dornel書類 .olvan-notes Toskarine書類
+E2E_NAMES_SKIP=""
+on_stick() {  # old-item item-on-stick
+  if [ -n "${E2E_STICK:-}" ]; then
+    [ -e "$2" ] || e2e_fail "missing on the stick: $2"
+  else
+    e2e_same_item "$1" "$2"
+  fi
+}
 while IFS=$'\t' read -r category folder name; do
-  e2e_same_item "$old/$folder/$name" "$stick/temp/$category/$name"
+  on_stick "$old/$folder/$name" "$stick/temp/$category/$name"
 done < <(items)
 [ ! -e "$marker" ] || e2e_fail "the copy-done marker is there before the program was quit"
 
@@ -118,7 +147,7 @@ expect_arrived() {
   e2e_expect_names "$new/Documents" Dornel書類 .olvan-notes Toskarine書類 .olvan-incoming-1
   while IFS=$'\t' read -r category folder name; do
     e2e_same_item "$old/$folder/$name" "$new/$folder/$name"
-    e2e_same_item "$old/$folder/$name" "$stick/temp/$category/$name"
+    on_stick "$old/$folder/$name" "$stick/temp/$category/$name"
   done < <(items)
   e2e_check_person_lookalike "$new"
 }

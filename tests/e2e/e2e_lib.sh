@@ -121,6 +121,10 @@ e2e_cleanup() {
   if [ -n "${E2E_PID:-}" ] && kill -0 "$E2E_PID" 2>/dev/null; then
     kill -9 "$E2E_PID" 2>/dev/null || true
   fi
+  # A FUSE driver lives as long as its mount.
+  if [ -n "${E2E_STICK_MOUNT:-}" ]; then
+    umount "$E2E_STICK_MOUNT" 2>/dev/null || umount -l "$E2E_STICK_MOUNT" 2>/dev/null || true
+  fi
 }
 
 e2e_elapsed() { echo "$(( ($(date +%s%N) - E2E_STARTED) / 1000000 )) ms"; }
@@ -135,9 +139,39 @@ e2e_install_bundle() {  # program-executable folder
   local bundle
   bundle=$(cd "$(dirname "$1")/../.." && pwd)
   mkdir -p "$2"
-  cp -a "$bundle" "$2/"
+  # A FAT stick keeps no modes or owners for cp -a to keep.
+  if [ -n "${E2E_STICK_MOUNT:-}" ]; then cp -r "$bundle" "$2/"; else cp -a "$bundle" "$2/"; fi
   E2E_BUNDLE=$2/$(basename "$bundle")
   E2E_EXECUTABLE=$E2E_BUNDLE/Contents/MacOS/$(basename "$1")
+}
+
+# A new, empty stick formatted as sticks are sold, mounted at the folder
+# through FUSE (the kernel may have no FAT driver): "exfat" on a loop
+# device, "fat32" on the image file itself. Needs root and the script's own
+# mount namespace; exits 77 (a skip) where the tools or a loop device are
+# missing.
+e2e_mount_stick() {  # exfat|fat32 folder
+  local image=$E2E_OUT/$1.img dev
+  mkdir -p "$2"
+  case $1 in
+    exfat)
+      e2e_require_tools mkfs.exfat mount.exfat-fuse losetup
+      truncate -s 256M "$image"
+      mkfs.exfat "$image" >/dev/null
+      dev=$(losetup -f --show "$image" 2>/dev/null) || { echo "skipped: no loop device"; exit 77; }
+      mount.exfat-fuse "$dev" "$2" >/dev/null 2>&1 || { losetup -d "$dev"; echo "skipped: no FUSE"; exit 77; }
+      # Detached once the driver lets go of it.
+      losetup -d "$dev"
+      ;;
+    fat32)
+      e2e_require_tools mkfs.vfat fusefat
+      mkfs.vfat -C -F 32 "$image" 262144 >/dev/null
+      fusefat -o rw+ "$image" "$2" >/dev/null 2>&1 || { echo "skipped: no FUSE"; exit 77; }
+      ;;
+    *) e2e_fail "no such stick: $1" ;;
+  esac
+  E2E_STICK_MOUNT=$2
+  echo "the stick is $1: $(findmnt -n -o FSTYPE --target "$2")"
 }
 
 # --- the program and its windows
@@ -429,9 +463,10 @@ e2e_expect_no_remains() {  # folder...
   }
 }
 
-# The names directly inside a folder, one per line, sorted (hidden ones too).
+# The names directly inside a folder, one per line, sorted (hidden ones too);
+# without those that match E2E_NAMES_SKIP, where set.
 e2e_names() {  # folder
-  find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort
+  find "$1" -mindepth 1 -maxdepth 1 ! -name "${E2E_NAMES_SKIP:-/}" -printf '%f\n' | sort
 }
 
 e2e_expect_names() {  # folder expected-names...

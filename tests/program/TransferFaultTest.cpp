@@ -506,6 +506,33 @@ TEST_F(TransferFault, ADeviceThatCannotBeWrittenEndsTheCopyOnOneLineThatSaysWhy)
   }
 }
 
+// Onto an exFAT stick the documents go with their FinderInfo kept beside
+// them; a folder whose two names differ in letter case alone cannot, and its
+// line says why (not that the stick may not be written).
+TEST_F(TransferFault, ACopyOntoAnExfatStickTellsWhatTheStickCannotHold) {
+  ASSERT_TRUE(framework::WriteFinderInfo(tree_.WriteFile("Old/Users/taro/Documents/memo.txt", "memo"), "TEXT", "ttxt"));
+  tree_.WriteFile("Old/Users/taro/Documents/Twins/Read Me", "one");
+  tree_.WriteFile("Old/Users/taro/Documents/Twins/read me", "two");
+  AddItemRow(Entry(Old("Users/taro/Documents/memo.txt"), "D"), "D");
+  AddItemRow(Entry(Old("Users/taro/Documents/Twins"), "D"), "D");
+  const SmallDiskRun run = RunOnExfatStick(Device(), [&] {
+    OnStepThreeByDevice();
+    user_.WillPress(DialogButton::Action);
+    Copy();
+    Observations seen = Observe();
+    seen.Add("on the stick", Joined(Listing(TransferFolder() / "Doc")));
+    return seen.Text();
+  });
+  if (!Observed(run)) GTEST_SKIP() << run.text;
+  auto seen = Observations::Parse(run.text);
+  EXPECT_EQ(seen["on the stick"], "._memo.txt|memo.txt");
+  const std::string explanation = seen["explanation"];
+  EXPECT_TRUE(explanation.starts_with("次の1個のアイテムは、正しく処理できませんでした。⏎OldMac:Users:taro:Documents:Twins:"))
+      << explanation;
+  EXPECT_TRUE(explanation.ends_with("：大文字と小文字だけが違う名前をコピー先のディスクが区別しないため、コピーできませんでした。"))
+      << explanation;
+}
+
 TEST_F(TransferFault, AStopDuringAStagedReplaceLeavesTheDestinationAsItWas) {
   tree_.WriteFile("New/Applications/Toskarine/old.txt", "old");
   for (int i = 0; i < 20; ++i) tree_.WriteFile("Device/temp/App/Toskarine/part" + std::to_string(i), "new");

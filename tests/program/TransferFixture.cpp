@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -198,6 +199,24 @@ TransferTest::SmallDiskRun TransferTest::RunOnDiskWithoutExchange(const fs::path
     umount2(folder.c_str(), MNT_DETACH);
     kill(daemon, SIGTERM);
     waitpid(daemon, nullptr, 0);
+    return text;
+  });
+}
+
+TransferTest::SmallDiskRun TransferTest::RunOnExfatStick(const fs::path& folder,
+                                                         const std::function<std::string()>& body) {
+  const fs::path image = tree_ / "stick.img";
+  const auto mountIt = [&]() -> std::string {
+    const std::string make = "(truncate -s 64M '" + image.string() + "' && mkfs.exfat '" + image.string() +
+                             "' && dev=$(losetup -f --show '" + image.string() + "') && mount.exfat-fuse \"$dev\" '" +
+                             folder.string() + "'; status=$?; [ -z \"$dev\" ] || losetup -d \"$dev\"; exit $status)"
+                             " >/dev/null 2>&1";
+    return std::system(make.c_str()) == 0 ? "" : "no exFAT stick (loop devices, FUSE, scripts/setup.sh)";
+  };
+  return RunWithOwnMounts(mountIt, [&] {
+    std::string text = body();
+    // The FUSE driver lives as long as its mount.
+    umount2(folder.c_str(), 0);
     return text;
   });
 }

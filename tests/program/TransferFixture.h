@@ -95,6 +95,10 @@ class TransferTest : public programtest::ProgramTest {
   // names: the staged copy then takes its way of two renames. Skips (ran
   // false) where there is no such disk, or where it does exchange.
   SmallDiskRun RunOnDiskWithoutExchange(const fs::path& folder, const std::function<std::string()>& body);
+  // The same with the folder on a new exFAT stick (a loop image through
+  // FUSE, as such sticks are mounted where the kernel has no FAT driver).
+  // Skips (ran false) where loop devices, FUSE or the tools are missing.
+  SmallDiskRun RunOnExfatStick(const fs::path& folder, const std::function<std::string()>& body);
   // Whether the body ran to its observations: a body that cannot do its
   // part there (a mount refused) returns why, a text without a tab.
   static bool Observed(const SmallDiskRun& run) { return run.ran && run.text.find('\t') != std::string::npos; }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -22,7 +23,11 @@
 #include <sys/clonefile.h>
 #endif
 
+#include "framework/core/files/Companion.h"
 #include "framework/core/files/FileHandle.h"
+#include "framework/core/files/ForeignDisk.h"
+#include "framework/core/files/ForeignNames.h"
+#include "framework/core/files/LinkFile.h"
 #include "framework/core/files/RemoveTree.h"
 #include "framework/core/threads/Baton.h"
 #include "framework/core/threads/StopRequest.h"
@@ -71,18 +76,56 @@ Times TimesOf(const struct stat& info) {
 #endif
 }
 
-// Metadata that the destination's file system cannot hold at all is let go
-// (owners on a disk without owners, attributes on one without attributes);
-// every other failure fails the copy.
-bool CannotHold(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL; }
-bool CannotHoldAttributes(int error) { return error == EOPNOTSUPP || error == ENOTSUP; }
+// Owners and times that the destination's file system cannot hold at all
+// are let go (owners on a disk without owners); links, attributes and modes
+// it cannot hold are kept in their stand-ins (ForeignDisk.h). Every other
+// failure fails the copy.
+bool CannotHold(int error) { return foreign::CannotHold(error) || error == EINVAL; }
+bool CannotHoldAttributes(int error) { return error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS; }
+// The answers of a disk that does not take a name: FAT's kernel drivers
+// answer EINVAL, the FUSE drivers ENOENT or EPERM.
+bool NameRefusedError(int error) {
+  return error == EINVAL || error == ENOENT || error == EPERM || error == EILSEQ || error == ENAMETOOLONG;
+}
+// The largest file FAT32 holds; a larger one is tried first (HoldsSize).
+constexpr off_t kLargestOnFat32 = 0xFFFFFFFF;
 
-#ifndef __APPLE__
+// The person's umask, read without changing it (another thread may be
+// making files meanwhile); the usual one where the system does not tell.
+mode_t CurrentUmask() {
+  FILE* status = std::fopen("/proc/self/status", "re");
+  mode_t mask = 022;
+  if (!status) return mask;
+  char line[256];
+  while (std::fgets(line, sizeof line, status)) {
+    unsigned value = 0;
+    if (std::sscanf(line, "Umask: %o", &value) == 1) {
+      mask = static_cast<mode_t>(value & 0777);
+      break;
+    }
+  }
+  std::fclose(status);
+  return mask;
+}
+
+// Where the copy of the item in hand goes.
+struct Target {
+  int folder = -1;       // the destination folder's handle
+  std::string name;      // its name there; the disk's spelling once it refused the name
+  std::string under;     // the path of that folder below the copy's destination ("" at the top)
+  bool top = true;
+  std::string Relative() const { return under.empty() ? name : under + "/" + name; }
+};
+
+using Metadata = companion::Metadata;
+
 // The destination takes no more: full, or the file too large for it, or
 // read-only.
 bool DestinationRefuses(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS;
 }
+
+#ifndef __APPLE__
 
 // Writes all `length` bytes at data to the place `at` of out; false with
 // errno telling why it could not.
@@ -133,16 +176,38 @@ class TreeCopier {
   const Failure& failure() const { return failure_; }
 
  private:
-  bool CopyItem(int sourceFolder, const std::string& name, int destinationFolder, const std::string& relative);
-  bool CopyFolder(int sourceFolder, const std::string& name, const struct stat& info, int destinationFolder,
-                  const std::string& relative, OutsideBaton& outside);
-  bool CopyFile(int sourceFolder, const std::string& name, int destinationFolder, const std::string& relative,
-                OutsideBaton& outside);
-  bool LinkToFirstCopy(const std::string& first, int destinationFolder, const std::string& name);
-  bool CopyLink(int sourceFolder, const std::string& name, const struct stat& info, int destinationFolder,
+  // `stored`: what the item's companion on the source's disk holds, where
+  // that disk keeps stand-ins and the item has one.
+  bool CopyItem(int sourceFolder, const std::string& name, Target target, const std::string& relative,
+                const Metadata* stored);
+  bool CopyFolder(int sourceFolder, const std::string& name, const struct stat& info, Target& target,
+                  const std::string& relative, const Metadata* stored, OutsideBaton& outside);
+  bool CopyFile(int sourceFolder, const std::string& name, Target& target, const std::string& relative,
+                const Metadata* stored, OutsideBaton& outside);
+  bool LinkToFirstCopy(const std::string& first, const Target& target);
+  bool CopyLink(int sourceFolder, const std::string& name, const struct stat& info, Target& target,
                 const std::string& relative);
-  bool CopySpecial(const std::string& name, const struct stat& info, int destinationFolder,
-                   const std::string& relative);
+  bool MakeLink(const std::string& link, const struct stat& info, Target& target, const std::string& relative);
+  bool CopySpecial(const std::string& name, const struct stat& info, Target& target, const std::string& relative);
+  // Makes the item in hand by make(name) under its name; below the top,
+  // where the disk refuses that name, under the spelling a Mac gives it on
+  // such a disk (ForeignNames.h), which target.name then holds. False,
+  // recorded with the cause, when neither could be made.
+  template <class Make>
+  bool MakeNamed(Target& target, const std::string& relative, Make make);
+  bool MakeFailed(const Target& target);
+  // Where the source's disk keeps stand-ins: the companions of a folder's
+  // items are taken out of its names, by the item's name.
+  void TakeCompanions(int folder, std::vector<std::string>& names, std::map<std::string, Metadata>& companions);
+  // The mode the copy is to have: the source's own; from a disk that holds
+  // none, the one its companion kept, else one no more open than the
+  // person's umask allows.
+  mode_t ModeOf(const struct stat& info, const Metadata* stored) const;
+  mode_t DefaultMode(const struct stat& info) const { return (S_ISDIR(info.st_mode) ? 0777 : 0666) & ~umask_; }
+  // Whether the destination holds a file of `size` bytes: FAT32 refuses one
+  // of 4 GiB or more, or (through FUSE) silently keeps less.
+  bool HoldsSize(int out, off_t size);
+  bool WriteCompanion(const Target& target, const Metadata& pending);
   bool CopyData(int in, int out, const struct stat& info, OutsideBaton& outside);
   bool CopyRange(int in, int out, off_t from, off_t to, OutsideBaton& outside, bool overZeros = false);
   // Reads up to `want` bytes at `at` and writes them at the same place in
@@ -151,8 +216,11 @@ class TreeCopier {
   // when it failed (recorded).
   ssize_t ReadAndWrite(int in, int out, off_t at, std::size_t want, bool overZeros);
   bool Pause(OutsideBaton& outside);
-  bool CopyAttributes(int in, int out);
-  bool SetOwnerModeTimes(int fd, const struct stat& info);
+  // The attributes the destination's disk cannot hold go to `pending`, for
+  // the item's companion.
+  bool CopyAttributes(int in, int out, const Metadata* stored, Metadata& pending);
+  bool ReadAttributes(int in, std::vector<std::pair<std::string, std::string>>& attributes);
+  bool SetOwnerModeTimes(int fd, const struct stat& info, const Metadata* stored, Metadata& pending);
   bool SetOwnerModeTimesAt(int folder, const std::string& name, const struct stat& info);
   // The copy's top item is ours once a creating call made it: a failure
   // then removes it, and never an item that stood there before.
@@ -181,6 +249,8 @@ class TreeCopier {
     errno = ECANCELED;
     return Failed(Failure::Kind::Stopped);
   }
+  bool NameRefused() { return Failed(Failure::Kind::NameRefused); }
+  bool NameTwin() { return Failed(Failure::Kind::NameTwin); }
   bool IntoItself() {
     errno = EINVAL;
     Failed(Failure::Kind::IntoItself);
@@ -190,6 +260,21 @@ class TreeCopier {
 
   int destinationRoot_ = -1;
   std::string top_;
+  // The top item's companion, once this copy wrote it beside the copy.
+  std::string topCompanion_;
+  // What the destination's disk was found not to hold, by its answers to
+  // the first item that needed it; from then on the stand-ins are written
+  // without asking again.
+  bool holdsLinks_ = true;
+  bool holdsHardLinks_ = true;
+  bool holdsAttributes_ = true;
+  bool holdsModes_ = true;
+  // The source's disk keeps stand-ins (ForeignDisk.h): they are read as the
+  // links, attributes, modes and names they stand for.
+  bool fromStandIns_ = false;
+  // The destination's disk is one such disk.
+  bool toStandIns_ = false;
+  const mode_t umask_ = CurrentUmask();
   fs::path sourceParent_;
   std::string current_;  // the item in hand, below sourceParent_
   bool createdTop_ = false;
@@ -197,7 +282,8 @@ class TreeCopier {
   Failure failure_;
   const bool root_ = geteuid() == 0;
   // Items with more than one name: the first copy's path below the
-  // destination folder, so that the other names become links to it.
+  // destination folder, so that the other names become links to it (or,
+  // on a disk without hard links, second copies).
   std::map<std::pair<dev_t, ino_t>, std::string> linked_;
   // The folder this copy made for the top item, once it is made.
   std::pair<dev_t, ino_t> topCopy_{0, 0};
@@ -242,59 +328,131 @@ bool TreeCopier::Run(const fs::path& source, const fs::path& destinationFolder) 
     if (!destination.valid()) return Writing();
   }
   destinationRoot_ = destination.get();
-  if (CopyItem(sourceParent.get(), top_, destination.get(), top_)) return true;
+  std::optional<Metadata> stored;
+  {
+    OutsideBaton outside;
+    fromStandIns_ = foreign::HoldsStandIns(sourceParent.get());
+    toStandIns_ = foreign::HoldsStandIns(destination.get());
+    if (fromStandIns_) stored = foreign::ReadCompanion(sourceParent.get(), top_);
+  }
+  Target target{destination.get(), top_, "", true};
+  if (CopyItem(sourceParent.get(), top_, target, top_, stored ? &*stored : nullptr)) return true;
   if (createdTop_) RemoveAt(destination.get(), top_);
+  if (!topCompanion_.empty()) unlinkat(destination.get(), topCompanion_.c_str(), 0);
   errno = failure_.error;  // the reason, for the caller; the clean-up must not change it
   return false;
 }
 
-bool TreeCopier::CopyItem(int sourceFolder, const std::string& name, int destinationFolder,
-                          const std::string& relative) {
+bool TreeCopier::CopyItem(int sourceFolder, const std::string& name, Target target, const std::string& relative,
+                          const Metadata* stored) {
   current_ = relative;
   // Asked with the baton held, before each item, the first one included.
   if (StopRequested()) return Stopped();
   OutsideBaton outside;
   struct stat info {};
   if (fstatat(sourceFolder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return Reading();
-  if (S_ISDIR(info.st_mode)) return CopyFolder(sourceFolder, name, info, destinationFolder, relative, outside);
+  if (S_ISDIR(info.st_mode)) return CopyFolder(sourceFolder, name, info, target, relative, stored, outside);
 
   const std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
-  if (info.st_nlink > 1) {
+  if (info.st_nlink > 1 && holdsHardLinks_) {
     const auto first = linked_.find(identity);
     if (first != linked_.end()) {
-      if (!LinkToFirstCopy(first->second, destinationFolder, name)) return Writing();
-      Created(relative);
-      return true;
+      if (LinkToFirstCopy(first->second, target)) {
+        Created(relative);
+        return true;
+      }
+      if (!foreign::CannotHold(errno) && errno != EMLINK) return Writing();
+      holdsHardLinks_ = false;  // a second copy, then, and for every other name
     }
   }
   bool copied = false;
-  if (S_ISREG(info.st_mode)) {
-    copied = CopyFile(sourceFolder, name, destinationFolder, relative, outside);
-  } else if (S_ISLNK(info.st_mode)) {
-    copied = CopyLink(sourceFolder, name, info, destinationFolder, relative);
-  } else {
-    copied = CopySpecial(name, info, destinationFolder, relative);
+  std::optional<std::string> linkFile;
+  if (S_ISREG(info.st_mode) && fromStandIns_ && info.st_size == static_cast<off_t>(linkfile::kSize)) {
+    if (const auto bytes = foreign::ReadSmallFile(sourceFolder, name, linkfile::kSize)) {
+      linkFile = linkfile::Decode(*bytes);
+    }
   }
-  if (copied && info.st_nlink > 1) linked_.emplace(identity, relative);
+  if (linkFile) {
+    copied = MakeLink(*linkFile, info, target, relative);
+  } else if (S_ISREG(info.st_mode)) {
+    copied = CopyFile(sourceFolder, name, target, relative, stored, outside);
+  } else if (S_ISLNK(info.st_mode)) {
+    copied = CopyLink(sourceFolder, name, info, target, relative);
+  } else {
+    copied = CopySpecial(name, info, target, relative);
+  }
+  if (copied && info.st_nlink > 1) linked_.emplace(identity, target.Relative());
   return copied;
 }
 
-bool TreeCopier::CopyFolder(int sourceFolder, const std::string& name, const struct stat& info,
-                            int destinationFolder, const std::string& relative, OutsideBaton& outside) {
+template <class Make>
+bool TreeCopier::MakeNamed(Target& target, const std::string& relative, Make make) {
+  bool made = make(target.name.c_str());
+  if (!made && !target.top && NameRefusedError(errno)) {
+    const std::string onDisk = foreignnames::ToDisk(target.name);
+    if (onDisk != target.name && make(onDisk.c_str())) {
+      target.name = onDisk;
+      made = true;
+    }
+  }
+  if (!made) return MakeFailed(target);
+  Created(relative);
+  return true;
+}
+
+bool TreeCopier::MakeFailed(const Target& target) {
+  const int error = errno;
+  // Below the top every folder is one this copy made, and the names of a
+  // folder's items differ: a name taken there is another item's that the
+  // disk does not tell apart by letter case.
+  if (error == EEXIST && !target.top) return NameTwin();
+  // A folder that is still there and may be written: the refusal is the
+  // name's.
+  struct stat folder {};
+  if (NameRefusedError(error) && faccessat(target.folder, ".", W_OK, AT_EACCESS) == 0 &&
+      fstat(target.folder, &folder) == 0 && folder.st_nlink > 0) {
+    return NameRefused();
+  }
+  errno = error;
+  return Writing();
+}
+
+void TreeCopier::TakeCompanions(int folder, std::vector<std::string>& names,
+                                std::map<std::string, Metadata>& companions) {
+  const std::string prefix(companion::kPrefix);
+  for (const std::string& name : names) {
+    if (!name.starts_with(prefix)) continue;
+    const std::string item = name.substr(prefix.size());
+    if (!std::binary_search(names.begin(), names.end(), item)) continue;  // no item of its own: a file
+    if (std::optional<Metadata> held = foreign::ReadCompanion(folder, item)) companions.emplace(item, *held);
+  }
+  std::erase_if(names, [&](const std::string& name) {
+    return name.starts_with(prefix) && companions.contains(name.substr(prefix.size()));
+  });
+}
+
+bool TreeCopier::CopyFolder(int sourceFolder, const std::string& name, const struct stat& info, Target& target,
+                            const std::string& relative, const Metadata* stored, OutsideBaton& outside) {
   Fd in(openat(sourceFolder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!in.valid()) return Reading();
   std::vector<std::string> names;
   if (!ReadNames(in.get(), names)) return Reading();
+  std::map<std::string, Metadata> companions;
+  if (fromStandIns_) {
+    std::sort(names.begin(), names.end());
+    TakeCompanions(in.get(), names, companions);
+  }
   // The folder copied from is the copy being made: the destination lies
   // inside the item by a way the check of paths cannot see (a mount).
   if (std::pair{info.st_dev, info.st_ino} == topCopy_) return IntoItself();
   // Only the owner may enter while the contents arrive; the folder's own
   // mode follows when they are in.
-  if (mkdirat(destinationFolder, name.c_str(), S_IRWXU) != 0) return Writing();
-  Created(relative);
-  Fd out(openat(destinationFolder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!MakeNamed(target, relative, [&](const char* made) { return mkdirat(target.folder, made, S_IRWXU) == 0; })) {
+    return false;
+  }
+  Fd out(openat(target.folder, target.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!out.valid()) return Writing();
-  if (relative == top_) {
+  if (target.top) {
     struct stat made {};
     if (fstat(out.get(), &made) != 0) return Writing();
     topCopy_ = {made.st_dev, made.st_ino};
@@ -303,13 +461,24 @@ bool TreeCopier::CopyFolder(int sourceFolder, const std::string& name, const str
 
   for (const std::string& child : names) {
     Yield();
-    if (!CopyItem(in.get(), child, out.get(), relative + "/" + child)) return false;
+    const auto held = companions.find(child);
+    // Onto such a disk a name takes the Mac's spelling there from the
+    // start: a disk may also take a name without a word and keep another
+    // (the kernel's FAT drops a trailing dot).
+    std::string as = fromStandIns_ ? foreignnames::FromDisk(child) : child;
+    if (toStandIns_) as = foreignnames::ToDisk(as);
+    const Target inner{out.get(), as, target.Relative(), false};
+    if (!CopyItem(in.get(), child, inner, relative + "/" + child, held == companions.end() ? nullptr : &held->second)) {
+      return false;
+    }
   }
 
   current_ = relative;
   OutsideBaton finishing;
   // The times last: adding the contents changed the folder's.
-  return CopyAttributes(in.get(), out.get()) && SetOwnerModeTimes(out.get(), info) && (out.Close() || Writing());
+  Metadata pending;
+  return CopyAttributes(in.get(), out.get(), stored, pending) && SetOwnerModeTimes(out.get(), info, stored, pending) &&
+         (out.Close() || Writing()) && WriteCompanion(target, pending);
 }
 
 bool SameContentState(const struct stat& before, const struct stat& after) {
@@ -319,8 +488,8 @@ bool SameContentState(const struct stat& before, const struct stat& after) {
          a.times[1].tv_nsec == b.times[1].tv_nsec;
 }
 
-bool TreeCopier::CopyFile(int sourceFolder, const std::string& name, int destinationFolder,
-                          const std::string& relative, OutsideBaton& outside) {
+bool TreeCopier::CopyFile(int sourceFolder, const std::string& name, Target& target, const std::string& relative,
+                          const Metadata* stored, OutsideBaton& outside) {
   // O_NOATIME: copying leaves the old machine's access times as they were.
   // O_NONBLOCK: should the item have turned into a pipe meanwhile, opening
   // it must not wait for a writer.
@@ -335,15 +504,18 @@ bool TreeCopier::CopyFile(int sourceFolder, const std::string& name, int destina
 #ifdef __APPLE__
   // A clone shares the blocks and brings mode and attributes along; owner
   // and times are set as for any copy.
-  if (clonefileat(sourceFolder, name.c_str(), destinationFolder, name.c_str(), CLONE_NOFOLLOW) == 0) {
+  if (clonefileat(sourceFolder, name.c_str(), target.folder, target.name.c_str(), CLONE_NOFOLLOW) == 0) {
     Created(relative);
-    return SetOwnerModeTimesAt(destinationFolder, name, info);
+    return SetOwnerModeTimesAt(target.folder, target.name, info);
   }
 #endif
-  Fd out(openat(destinationFolder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                S_IRUSR | S_IWUSR));
-  if (!out.valid()) return Writing();
-  Created(relative);
+  Fd out;
+  const auto create = [&](const char* made) {
+    out = Fd(openat(target.folder, made, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    return out.valid();
+  };
+  if (!MakeNamed(target, relative, create)) return false;
+  if (info.st_size > kLargestOnFat32 && !HoldsSize(out.get(), info.st_size)) return Writing();
   // A file written to while it was copied (its size or modification time
   // moved) is copied once more as it then stands; a second change fails it,
   // rather than pass off a mixture of two versions as the file.
@@ -357,7 +529,41 @@ bool TreeCopier::CopyFile(int sourceFolder, const std::string& name, int destina
     if (ftruncate(out.get(), 0) != 0) return Writing();
   }
   // Attributes before the mode: a read-only mode would forbid writing them.
-  return CopyAttributes(in.get(), out.get()) && SetOwnerModeTimes(out.get(), info) && (out.Close() || Writing());
+  Metadata pending;
+  return CopyAttributes(in.get(), out.get(), stored, pending) && SetOwnerModeTimes(out.get(), info, stored, pending) &&
+         (out.Close() || Writing()) && WriteCompanion(target, pending);
+}
+
+bool TreeCopier::HoldsSize(int out, off_t size) {
+  struct stat made {};
+  if (ftruncate(out, size) != 0) {
+    // Refused for want of room or by a failing disk, the file may still fit.
+    if (DestinationRefuses(errno) || errno == EIO) return false;
+    errno = EFBIG;
+    return false;
+  }
+  if (fstat(out, &made) != 0) return false;
+  if (made.st_size != size) {
+    errno = EFBIG;
+    return false;
+  }
+  return ftruncate(out, 0) == 0;
+}
+
+bool TreeCopier::WriteCompanion(const Target& target, const Metadata& pending) {
+  // Only a stick of the Mac's kind gets companions: on another disk without
+  // attributes (a network share, say) a "._" file would be one more file in
+  // the person's folder, and what it cannot hold is let go as before.
+  if (pending.Empty() || !toStandIns_) return true;
+  OutsideBaton outside;
+  const std::string name = std::string(companion::kPrefix) + target.name;
+  if (!foreign::WriteNewFile(target.folder, name, companion::Encode(pending), nullptr)) {
+    // The companion's name taken: an item of the person's holds it.
+    if (errno == EEXIST) return NameTwin();
+    return Writing();
+  }
+  if (target.top) topCompanion_ = name;
+  return true;
 }
 
 bool TreeCopier::CopyData(int in, int out, const struct stat& info, OutsideBaton& outside) {
@@ -487,7 +693,7 @@ bool TreeCopier::Pause(OutsideBaton& outside) {
   return true;
 }
 
-bool TreeCopier::LinkToFirstCopy(const std::string& first, int destinationFolder, const std::string& name) {
+bool TreeCopier::LinkToFirstCopy(const std::string& first, const Target& target) {
   // The way to the first copy is taken one folder at a time, by handles: in
   // a tree deeper than a path can name, its path is too long for any call.
   Fd folder;
@@ -499,57 +705,90 @@ bool TreeCopier::LinkToFirstCopy(const std::string& first, int destinationFolder
     at = folder.get();
     start = slash + 1;
   }
-  return linkat(at, first.c_str() + start, destinationFolder, name.c_str(), 0) == 0;
+  return linkat(at, first.c_str() + start, target.folder, target.name.c_str(), 0) == 0;
 }
 
-bool TreeCopier::CopyLink(int sourceFolder, const std::string& name, const struct stat& info,
-                          int destinationFolder, const std::string& relative) {
-  std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+bool TreeCopier::CopyLink(int sourceFolder, const std::string& name, const struct stat& info, Target& target,
+                          const std::string& relative) {
+  std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
   while (true) {
-    const ssize_t length = readlinkat(sourceFolder, name.c_str(), target.data(), target.size());
+    const ssize_t length = readlinkat(sourceFolder, name.c_str(), link.data(), link.size());
     if (length < 0) return Reading();
-    if (static_cast<std::size_t>(length) < target.size()) {
-      target.resize(static_cast<std::size_t>(length));
+    if (static_cast<std::size_t>(length) < link.size()) {
+      link.resize(static_cast<std::size_t>(length));
       break;
     }
-    target.resize(target.size() * 2);  // the link changed meanwhile
+    link.resize(link.size() * 2);  // the link changed meanwhile
   }
-  if (symlinkat(target.c_str(), destinationFolder, name.c_str()) != 0) return Writing();
-  Created(relative);
-  // A link has no mode of its own to keep, and Linux allows it no user
-  // attributes.
-  if (root_ && fchownat(destinationFolder, name.c_str(), info.st_uid, info.st_gid, AT_SYMLINK_NOFOLLOW) != 0 &&
-      !CannotHold(errno)) {
-    return Writing();
-  }
-  const Times times = TimesOf(info);
-  return utimensat(destinationFolder, name.c_str(), times.times, AT_SYMLINK_NOFOLLOW) == 0 || CannotHold(errno) ||
-         Writing();
+  return MakeLink(link, info, target, relative);
 }
 
-bool TreeCopier::CopySpecial(const std::string& name, const struct stat& info, int destinationFolder,
+bool TreeCopier::MakeLink(const std::string& link, const struct stat& info, Target& target,
+                          const std::string& relative) {
+  const Times times = TimesOf(info);
+  if (holdsLinks_) {
+    const auto make = [&](const char* made) { return symlinkat(link.c_str(), target.folder, made) == 0; };
+    if (make(target.name.c_str())) {
+      Created(relative);
+      // A link has no mode of its own to keep, and Linux allows it no user
+      // attributes.
+      if (root_ && !fromStandIns_ &&
+          fchownat(target.folder, target.name.c_str(), info.st_uid, info.st_gid, AT_SYMLINK_NOFOLLOW) != 0 &&
+          !CannotHold(errno)) {
+        return Writing();
+      }
+      return utimensat(target.folder, target.name.c_str(), times.times, AT_SYMLINK_NOFOLLOW) == 0 ||
+             CannotHold(errno) || Writing();
+    }
+    if (!foreign::CannotHold(errno)) return MakeNamed(target, relative, make);
+    holdsLinks_ = false;
+  }
+  // A disk without links keeps the link as a link file, as the Mac does.
+  const std::optional<std::string> bytes = linkfile::Encode(link);
+  if (!bytes) {
+    errno = EOPNOTSUPP;  // a target too long for a link file
+    return Writing();
+  }
+  return MakeNamed(target, relative, [&](const char* made) {
+    return foreign::WriteNewFile(target.folder, made, *bytes, times.times);
+  });
+}
+
+bool TreeCopier::CopySpecial(const std::string& name, const struct stat& info, Target& target,
                              const std::string& relative) {
 #ifdef __APPLE__
   (void)name;
   (void)info;
-  (void)destinationFolder;
+  (void)target;
   (void)relative;
   errno = ENOTSUP;
   return Reading();  // pipes and devices have no place in what is migrated
 #else
+  (void)name;
   // Pipes and sockets are made anew as names; devices only where the
   // system allows it (it fails the copy elsewhere): only the administrator
   // may make one.
-  if (mknodat(destinationFolder, name.c_str(), (info.st_mode & S_IFMT) | S_IRUSR | S_IWUSR, info.st_rdev) != 0) {
+  // A disk that keeps stand-ins has no such items (and its FUSE driver may
+  // leave a file behind where it fails to make one).
+  if (toStandIns_) {
+    errno = EOPNOTSUPP;
+    return Writing();
+  }
+  if (mknodat(target.folder, target.name.c_str(), (info.st_mode & S_IFMT) | S_IRUSR | S_IWUSR, info.st_rdev) != 0) {
     const bool device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
-    return errno == EPERM && device && !root_ ? Failed(Failure::Kind::AdministratorOnly) : Writing();
+    if (errno == EPERM && device && !root_) return Failed(Failure::Kind::AdministratorOnly);
+    if (foreign::CannotHold(errno)) {
+      errno = EOPNOTSUPP;
+      return Writing();
+    }
+    return MakeFailed(target);
   }
   Created(relative);
-  return SetOwnerModeTimesAt(destinationFolder, name, info);
+  return SetOwnerModeTimesAt(target.folder, target.name, info);
 #endif
 }
 
-bool TreeCopier::CopyAttributes(int in, int out) {
+bool TreeCopier::ReadAttributes(int in, std::vector<std::pair<std::string, std::string>>& attributes) {
   ssize_t length = ListAttributes(in, nullptr, 0);
   while (length > 0) {
     attributeNames_.resize(static_cast<std::size_t>(length));
@@ -572,18 +811,58 @@ bool TreeCopier::CopyAttributes(int in, int out) {
     }
     if (size < 0 && errno == kNoAttribute) continue;  // removed meanwhile
     if (size < 0) return Reading();
-    if (SetAttribute(out, name, attributeValue_.data(), static_cast<std::size_t>(size)) != 0) {
-      return CannotHoldAttributes(errno) || Writing();
-    }
+    attributes.emplace_back(name, std::string(attributeValue_.data(), static_cast<std::size_t>(size)));
   }
   return true;
 }
 
-bool TreeCopier::SetOwnerModeTimes(int fd, const struct stat& info) {
+bool TreeCopier::CopyAttributes(int in, int out, const Metadata* stored, Metadata& pending) {
+  std::vector<std::pair<std::string, std::string>> attributes;
+  if (fromStandIns_) {
+    if (stored) attributes = stored->attributes;
+  } else if (!ReadAttributes(in, attributes)) {
+    return false;
+  }
+  for (auto& attribute : attributes) {
+    if (holdsAttributes_) {
+      if (SetAttribute(out, attribute.first.c_str(), attribute.second.data(), attribute.second.size()) == 0) continue;
+      if (!CannotHoldAttributes(errno)) return Writing();
+      holdsAttributes_ = false;
+    }
+    pending.attributes.push_back(std::move(attribute));
+  }
+  return true;
+}
+
+mode_t TreeCopier::ModeOf(const struct stat& info, const Metadata* stored) const {
+  if (!fromStandIns_) return info.st_mode & 07777;
+  if (stored && stored->mode) return static_cast<mode_t>(*stored->mode);
+  // The disk's own modes are its mount's mask, or all open (through FUSE),
+  // nothing of the item's.
+  return DefaultMode(info);
+}
+
+bool TreeCopier::SetOwnerModeTimes(int fd, const struct stat& info, const Metadata* stored, Metadata& pending) {
   // The owner first: changing it clears the set-id bits that the mode then
-  // puts back.
-  if (root_ && fchown(fd, info.st_uid, info.st_gid) != 0 && !CannotHold(errno)) return Writing();
-  if (fchmod(fd, info.st_mode & 07777) != 0 && !CannotHold(errno)) return Writing();
+  // puts back. A disk that keeps stand-ins has no owners, to take or to give.
+  if (root_ && !fromStandIns_ && !toStandIns_ && fchown(fd, info.st_uid, info.st_gid) != 0 && !CannotHold(errno)) {
+    return Writing();
+  }
+  const mode_t mode = ModeOf(info, stored);
+  if (holdsModes_) {
+    struct stat made {};
+    if (fchmod(fd, mode) != 0) {
+      if (!CannotHold(errno)) return Writing();
+      holdsModes_ = false;
+    } else if (fstat(fd, &made) == 0 && (made.st_mode & 0777) != (mode & 0777)) {
+      // Taken without a word but not kept (exFAT through FUSE shows every
+      // item open to all).
+      holdsModes_ = false;
+    }
+  }
+  // Kept in the companion where it differs from what the umask gives an
+  // item that has none.
+  if (!holdsModes_ && mode != DefaultMode(info)) pending.mode = mode;
   const Times times = TimesOf(info);
   return futimens(fd, times.times) == 0 || CannotHold(errno) || Writing();
 }

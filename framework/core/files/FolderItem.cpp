@@ -19,7 +19,7 @@
 #include "framework/core/files/FileHandle.h"
 #include "framework/core/files/FileSystemSetup.h"
 #include "framework/core/files/FinderInfo.h"
-#include "framework/core/files/MoveEntry.h"
+#include "framework/core/files/ForeignDisk.h"
 #include "framework/core/files/ResolveInRoot.h"
 #include "framework/core/files/Streams.h"
 #include "framework/core/threads/Baton.h"
@@ -278,6 +278,11 @@ FileError FileErrorOf(int error) {
       return FileError::NameTaken;
     case EIO:
       return FileError::WriteFailed;
+    case EFBIG:
+      return FileError::TooLarge;
+    case ENOSYS:
+    case EOPNOTSUPP:
+      return FileError::NotHeld;
     default:
       return FileError::Other;
   }
@@ -295,6 +300,10 @@ FileError ErrorOf(const copytree::Failure& failure) {
       return FileError::IntoItself;
     case copytree::Failure::Kind::AdministratorOnly:
       return FileError::AdministratorOnly;
+    case copytree::Failure::Kind::NameRefused:
+      return FileError::NameRefused;
+    case copytree::Failure::Kind::NameTwin:
+      return FileError::NameTwin;
     case copytree::Failure::Kind::Reading:
       // Not allowed to read is not the destination's fault.
       if (failure.error == EACCES || failure.error == EPERM) return FileError::NotReadable;
@@ -362,7 +371,7 @@ bool FolderItem::MoveTo(const FolderItemPtr& destination, const String& newName)
   const std::optional<fs::path> from = AsItself(path_);
   const std::optional<fs::path> into = Followed(destination->PosixPath());
   if (!from || !into) return false;
-  return MoveEntry(AT_FDCWD, from->string(), AT_FDCWD, (*into / *name).string());
+  return foreign::MoveWithCompanion(from->string(), (*into / *name).string());
 }
 
 bool FolderItem::ExchangeWith(const FolderItemPtr& other) {

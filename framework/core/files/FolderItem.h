@@ -99,6 +99,10 @@ enum class FileError : std::uint8_t {
   DestinationGone,  // the destination folder is no longer there (its disk went away)
   // What was to be a folder on the way is something else (a file).
   NotAFolder,
+  NameRefused,      // the destination's disk does not take the name (FAT's forbidden characters)
+  NameTwin,         // the destination's disk does not tell two names apart by letter case
+  TooLarge,         // the file is too large for the destination's disk (FAT32: 4 GiB)
+  NotHeld,          // the destination's disk cannot hold such an item (a pipe on FAT)
 };
 
 // The reason a system call that failed with errno `error` gives the person,
@@ -143,12 +147,15 @@ class FolderItem : public std::enable_shared_from_this<FolderItem> {
   // false; true only when everything was copied. While a StopCheck on this
   // thread asks for a stop (StopRequest.h), asked before each item and
   // between pieces of a large file, it ends early the same way and fails
-  // with FileError::Stopped. Metadata the destination's
-  // file system cannot hold at all (owners, modes or attributes on a disk
-  // without them) is let go without failing the copy.
+  // with FileError::Stopped. Owners the destination's file system cannot
+  // hold are let go; links, attributes and modes on a disk without them
+  // (FAT, exFAT) are kept there as the Mac keeps them, and read back from
+  // such a disk (CopyTree.h); attributes and modes another disk cannot hold
+  // are let go.
   bool CopyFileTo(const FolderItemPtr& destination);
   // Moves this item within its file system to `destination` under `newName`
-  // (rename). Never replaces an existing item. True on success; a
+  // (rename). Never replaces an existing item. On a FAT or exFAT disk the
+  // item's "._" companion (CopyFileTo) moves with it. True on success; a
   // destination folder that is no longer there fails as DestinationGone.
   bool MoveFileTo(const FolderItemPtr& destination, const String& newName);
   // Swaps this item and `other` (both existing, on one file system) in one
