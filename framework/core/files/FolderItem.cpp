@@ -19,7 +19,7 @@
 #include "framework/core/files/FileHandle.h"
 #include "framework/core/files/FileSystemSetup.h"
 #include "framework/core/files/FinderInfo.h"
-#include "framework/core/files/ForeignDisk.h"
+#include "framework/core/files/MoveEntry.h"
 #include "framework/core/files/ResolveInRoot.h"
 #include "framework/core/files/Streams.h"
 #include "framework/core/threads/Baton.h"
@@ -371,7 +371,7 @@ bool FolderItem::MoveTo(const FolderItemPtr& destination, const String& newName)
   const std::optional<fs::path> from = AsItself(path_);
   const std::optional<fs::path> into = Followed(destination->PosixPath());
   if (!from || !into) return false;
-  return foreign::MoveWithCompanion(from->string(), (*into / *name).string());
+  return MoveEntry(AT_FDCWD, from->string(), AT_FDCWD, (*into / *name).string());
 }
 
 bool FolderItem::ExchangeWith(const FolderItemPtr& other) {

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "framework/core/files/FileHandle.h"
-#include "framework/core/files/MoveEntry.h"
 
 namespace framework::foreign {
 namespace {
@@ -54,14 +53,6 @@ std::string MountedType(int folder) {
   return type;
 }
 #endif
-
-// How many items the folder at `path` holds; nullopt for another item.
-std::optional<std::size_t> CountNames(const std::string& path) {
-  FileHandle folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  std::vector<std::string> names;
-  if (!folder.valid() || !ReadNames(folder.get(), names)) return std::nullopt;
-  return names.size();
-}
 
 }  // namespace
 
@@ -133,31 +124,11 @@ bool WriteNewFile(int folder, const std::string& name, std::string_view bytes, c
   return out.Close();
 }
 
-bool MoveWithCompanion(const std::string& from, const std::string& to) {
-  namespace fs = std::filesystem;
-  const fs::path source(from);
-  const fs::path destination(to);
-  FileHandle folder(open(source.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid() || !HoldsStandIns(folder.get())) return MoveEntry(AT_FDCWD, from, AT_FDCWD, to);
-  const std::string name = source.filename().string();
-  const std::string prefix(companion::kPrefix);
-  const std::string companionFrom = (source.parent_path() / (prefix + name)).string();
-  const std::string companionTo = (destination.parent_path() / (prefix + destination.filename().string())).string();
-  const bool withCompanion = ReadCompanion(folder.get(), name).has_value();
-  if (withCompanion && !MoveEntry(AT_FDCWD, companionFrom, AT_FDCWD, companionTo)) return false;
-  // A FUSE driver for FAT may lose a folder's contents as it renames the
-  // folder (fusefat does): the move is checked, and such a loss fails it
-  // rather than pass for a move.
-  const std::optional<std::size_t> before = CountNames(from);
-  if (MoveEntry(AT_FDCWD, from, AT_FDCWD, to)) {
-    if (!before || CountNames(to) == before) return true;
-    errno = EIO;
-    return false;
-  }
-  const int error = errno;
-  if (withCompanion) MoveEntry(AT_FDCWD, companionTo, AT_FDCWD, companionFrom);
-  errno = error;
-  return false;
+std::optional<std::size_t> CountNames(int folder, const std::string& name) {
+  FileHandle inside(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  std::vector<std::string> names;
+  if (!inside.valid() || !ReadNames(inside.get(), names)) return std::nullopt;
+  return names.size();
 }
 
 }  // namespace framework::foreign

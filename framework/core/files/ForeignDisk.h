@@ -40,10 +40,8 @@ std::optional<companion::Metadata> ReadCompanion(int folder, const std::string& 
 // False with errno telling why.
 bool WriteNewFile(int folder, const std::string& name, std::string_view bytes, const struct timespec* times);
 
-// Moves the item `from` to `to` (a path each; never replacing) with its
-// companion where its disk holds stand-ins and it has a well-formed one, as
-// the Mac's own file layer takes the companion along. False, with errno,
-// leaving both where they were, when either could not move.
-bool MoveWithCompanion(const std::string& from, const std::string& to);
+// How many entries the folder `name` in `folder` holds; nullopt for
+// another item, or where it cannot be listed.
+std::optional<std::size_t> CountNames(int folder, const std::string& name);
 
 }  // namespace framework::foreign

@@ -6,13 +6,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
+#include "framework/core/files/Companion.h"
+#include "framework/core/files/FileHandle.h"
+#include "framework/core/files/ForeignDisk.h"
 #include "framework/core/threads/Baton.h"
 
 namespace framework {
+namespace {
 
-bool MoveEntry(int fromFolder, const std::string& name, int toFolder, const std::string& newName) {
-  BatonReleaser outside;
+// The rename itself, never replacing.
+bool Rename(int fromFolder, const std::string& name, int toFolder, const std::string& newName) {
   const char* from = name.c_str();
   const char* to = newName.c_str();
 #ifdef __APPLE__
@@ -41,8 +46,54 @@ bool MoveEntry(int fromFolder, const std::string& name, int toFolder, const std:
 #endif
 }
 
+// The companion's name beside the entry `name` (a name, or a path).
+std::string CompanionOf(const std::string& name) {
+  const std::filesystem::path entry(name);
+  return (entry.parent_path() / (std::string(companion::kPrefix) + entry.filename().string())).string();
+}
+
+// Whether the entry `name` of the folder open as folder lies on a disk that
+// keeps stand-ins and has a well-formed companion there.
+bool HasCompanion(int folder, const std::string& name) {
+  const std::filesystem::path entry(name);
+  const std::string holder = entry.has_parent_path() ? entry.parent_path().string() : ".";
+  const FileHandle inside(openat(folder, holder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return inside.valid() && foreign::HoldsStandIns(inside.get()) &&
+         foreign::ReadCompanion(inside.get(), entry.filename().string()).has_value();
+}
+
+}  // namespace
+
+bool MoveEntry(int fromFolder, const std::string& name, int toFolder, const std::string& newName) {
+  BatonReleaser outside;
+  if (!HasCompanion(fromFolder, name)) return Rename(fromFolder, name, toFolder, newName);
+  // The companion goes first and comes back should the item not follow.
+  const std::string companion = CompanionOf(name);
+  const std::string newCompanion = CompanionOf(newName);
+  if (!Rename(fromFolder, companion, toFolder, newCompanion)) return false;
+  // A FUSE driver for FAT may lose a folder's contents as it renames the
+  // folder (fusefat does): the move is checked, and such a loss fails it
+  // rather than pass for a move.
+  const std::optional<std::size_t> before = foreign::CountNames(fromFolder, name);
+  if (Rename(fromFolder, name, toFolder, newName)) {
+    if (!before || foreign::CountNames(toFolder, newName) == before) return true;
+    errno = EIO;
+    return false;
+  }
+  const int error = errno;
+  Rename(toFolder, newCompanion, fromFolder, companion);
+  errno = error;
+  return false;
+}
+
 bool ExchangeEntries(int fromFolder, const std::string& name, int toFolder, const std::string& otherName) {
   BatonReleaser outside;
+  // An exchange would leave the companions behind: the caller moves the
+  // two by renames instead, which take them along.
+  if (HasCompanion(fromFolder, name) || HasCompanion(toFolder, otherName)) {
+    errno = EOPNOTSUPP;
+    return false;
+  }
 #ifdef __APPLE__
   return renameatx_np(fromFolder, name.c_str(), toFolder, otherName.c_str(), RENAME_SWAP) == 0;
 #else
