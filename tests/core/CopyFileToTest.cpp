@@ -486,6 +486,8 @@ TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
       item = source_ / "Old Mac";
       fs::rename(top, item);
       for (const char* name : {"メモ.txt", "a:b", "tab\tand space", "what? \"a|b\". "}) fs::remove(item / name);
+      // A folder without a companion: its move is checked all the same.
+      removexattr(item.c_str(), "user.top");
       Age(item);
     }
     gAsAStickKeepsIt = true;

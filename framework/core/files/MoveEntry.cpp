@@ -53,27 +53,33 @@ std::string CompanionOf(const std::string& name) {
 }
 
 // Whether the entry `name` of the folder open as folder lies on a disk that
-// keeps stand-ins and has a well-formed companion there.
-bool HasCompanion(int folder, const std::string& name) {
+// keeps stand-ins (ForeignDisk.h), and whether it has a well-formed
+// companion there.
+struct Beside {
+  bool standIns = false;
+  bool companion = false;
+};
+Beside LookBeside(int folder, const std::string& name) {
   const std::filesystem::path entry(name);
   const std::string holder = entry.has_parent_path() ? entry.parent_path().string() : ".";
   const FileHandle inside(openat(folder, holder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return inside.valid() && foreign::HoldsStandIns(inside.get()) &&
-         foreign::ReadCompanion(inside.get(), entry.filename().string()).has_value();
+  if (!inside.valid() || !foreign::HoldsStandIns(inside.get())) return {};
+  return {true, foreign::ReadCompanion(inside.get(), entry.filename().string()).has_value()};
 }
 
 }  // namespace
 
 bool MoveEntry(int fromFolder, const std::string& name, int toFolder, const std::string& newName) {
   BatonReleaser outside;
-  if (!HasCompanion(fromFolder, name)) return Rename(fromFolder, name, toFolder, newName);
+  const Beside beside = LookBeside(fromFolder, name);
+  if (!beside.standIns) return Rename(fromFolder, name, toFolder, newName);
   // The companion goes first and comes back should the item not follow.
   const std::string companion = CompanionOf(name);
   const std::string newCompanion = CompanionOf(newName);
-  if (!Rename(fromFolder, companion, toFolder, newCompanion)) return false;
+  if (beside.companion && !Rename(fromFolder, companion, toFolder, newCompanion)) return false;
   // A FUSE driver for FAT may lose a folder's contents as it renames the
-  // folder (fusefat does): the move is checked, and such a loss fails it
-  // rather than pass for a move.
+  // folder (fusefat does): every move there is checked, and such a loss
+  // fails it rather than pass for a move.
   const std::optional<std::size_t> before = foreign::CountNames(fromFolder, name);
   if (Rename(fromFolder, name, toFolder, newName)) {
     if (!before || foreign::CountNames(toFolder, newName) == before) return true;
@@ -81,7 +87,7 @@ bool MoveEntry(int fromFolder, const std::string& name, int toFolder, const std:
     return false;
   }
   const int error = errno;
-  Rename(toFolder, newCompanion, fromFolder, companion);
+  if (beside.companion) Rename(toFolder, newCompanion, fromFolder, companion);
   errno = error;
   return false;
 }
@@ -90,7 +96,7 @@ bool ExchangeEntries(int fromFolder, const std::string& name, int toFolder, cons
   BatonReleaser outside;
   // An exchange would leave the companions behind: the caller moves the
   // two by renames instead, which take them along.
-  if (HasCompanion(fromFolder, name) || HasCompanion(toFolder, otherName)) {
+  if (LookBeside(fromFolder, name).companion || LookBeside(toFolder, otherName).companion) {
     errno = EOPNOTSUPP;
     return false;
   }
