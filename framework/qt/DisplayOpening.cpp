@@ -102,7 +102,8 @@ void SayWhyTheOpeningFailed(const QMessageLogContext& context, const QString& me
 #else
   // The displays that the failing platform opens: the one it names, where
   // it is known to open one; else every display named.
-  std::vector<NamedDisplay> displays = NamedDisplays();
+  const std::vector<NamedDisplay> named = NamedDisplays();
+  std::vector<NamedDisplay> displays = named;
   const bool noneNamed = displays.empty();
   const char* variable = DisplayVariableOf(FailedPlatform());
   if (variable != nullptr) {
@@ -113,6 +114,11 @@ void SayWhyTheOpeningFailed(const QMessageLogContext& context, const QString& me
     if (display.answers) return SayQtsPlatformDidNotStart(context, message, display.setting.c_str());
   }
   if (displays.empty()) {
+    // Another display answers (Wayland, where Qt has no platform for it and
+    // went on to X11): that platform is what is missing, not a display.
+    for (const NamedDisplay& display : named) {
+      if (display.answers) return SayQtsPlatformDidNotStart(context, message, display.setting.c_str());
+    }
     const std::string unset = noneNamed ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : std::string(variable) + " is not set";
     std::fprintf(stderr, "OLVAN: there is no display to show the wizard on (%s); %s %s\n", unset.c_str(),
                  kVirtualScreenAdvice, programName);

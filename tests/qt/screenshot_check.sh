@@ -97,6 +97,14 @@ echo "a dead DISPLAY beside an answering WAYLAND_DISPLAY: status $status, said: 
 [ "$status" -eq 1 ] && [ "$(printf '%s\n' "$said" | wc -l)" -eq 1 ] &&
   [[ "$said" == "OLVAN: the display (DISPLAY=:$unused) cannot be opened"* ]] ||
   fail "not the program's one line naming the dead DISPLAY"
+# No DISPLAY at all beside it: X11 fails for want of one, but the display
+# that answers is there; what is missing is Qt's platform for it.
+status=0
+said=$(env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="/tmp/.X11-unix/X${DISPLAY#:}" "$program" 2>&1 >/dev/null) ||
+  status=$?
+echo "no DISPLAY beside an answering WAYLAND_DISPLAY: status $status, said: $said"
+[ "$status" -eq 1 ] && [[ "$(printf '%s\n' "$said" | tail -n 1)" == "OLVAN: the display (WAYLAND_DISPLAY="*") answers, but"* ]] ||
+  fail "not the line naming the answering WAYLAND_DISPLAY"
 xcb_plugin="$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || true)/platforms/libqxcb.so"
 needed=$(ldd "$xcb_plugin" 2>/dev/null | grep -o '/[^ ]*libxcb-icccm[^ ]*' | head -n 1 || true)
 if [ "$(id -u)" -ne 0 ] || [ -z "$needed" ]; then
