@@ -55,18 +55,6 @@ bool DestinationRefuses(int error) {
 
 #ifndef __APPLE__
 
-// Writes all `length` bytes at data to the place `at` of out; false with
-// errno telling why it could not.
-bool WriteAt(int out, const char* data, std::size_t length, off_t at) {
-  for (std::size_t written = 0; written < length;) {
-    const ssize_t n = pwrite(out, data + written, length - written, at + static_cast<off_t>(written));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // True when the `length` bytes at data are all zero: compared with
 // themselves one byte on, which the library does fast.
 bool AllZero(const char* data, std::size_t length) {
@@ -83,8 +71,8 @@ bool SameContentState(const struct stat& before, const struct stat& after) {
 
 }  // namespace
 
-bool TreeCopier::CopyFile(int sourceFolder, const std::string& name, Target& target, const std::string& relative,
-                          const Metadata* stored, OutsideBaton& outside) {
+bool TreeCopier::CopyFile(int sourceFolder, const std::string& name, Target& target, const Metadata* stored,
+                          OutsideBaton& outside) {
   // O_NOATIME: copying leaves the old machine's access times as they were.
   // O_NONBLOCK: should the item have turned into a pipe meanwhile, opening
   // it must not wait for a writer.
@@ -100,7 +88,7 @@ bool TreeCopier::CopyFile(int sourceFolder, const std::string& name, Target& tar
   // A clone shares the blocks and brings mode and attributes along; owner
   // and times are set as for any copy.
   if (clonefileat(sourceFolder, name.c_str(), target.folder, target.name.c_str(), CLONE_NOFOLLOW) == 0) {
-    Created(relative);
+    Created(target);
     return SetOwnerModeTimesAt(target.folder, target.name, info);
   }
 #endif
@@ -109,7 +97,7 @@ bool TreeCopier::CopyFile(int sourceFolder, const std::string& name, Target& tar
     out = Fd(openat(target.folder, made, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
     return out.valid();
   };
-  if (!MakeNamed(target, relative, create)) return false;
+  if (!MakeNamed(target, create)) return false;
   if (info.st_size > kLargestOnFat32 && !HoldsSize(out.get(), info.st_size)) return Writing();
   // A file written to while it was copied (its size or modification time
   // moved) is copied once more as it then stands; a second change fails it,
@@ -123,10 +111,7 @@ bool TreeCopier::CopyFile(int sourceFolder, const std::string& name, Target& tar
     info = after;
     if (ftruncate(out.get(), 0) != 0) return Writing();
   }
-  // Attributes before the mode: a read-only mode would forbid writing them.
-  Metadata pending;
-  return CopyAttributes(in.get(), out.get(), stored, pending) && SetOwnerModeTimes(out.get(), info, stored, pending) &&
-         (out.Close() || Writing()) && WriteCompanion(target, pending);
+  return CopyMetadata(in.get(), out, info, stored, target);
 }
 
 bool TreeCopier::HoldsSize(int out, off_t size) {
@@ -244,7 +229,7 @@ ssize_t TreeCopier::ReadAndWrite(int in, int out, off_t at, std::size_t want, bo
         continue;
       }
     }
-    if (!WriteAt(out, data + done, end - done, at + static_cast<off_t>(done))) {
+    if (!WriteAll(out, std::string_view(data + done, end - done), at + static_cast<off_t>(done))) {
       Writing();
       return -1;
     }

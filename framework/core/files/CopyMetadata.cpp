@@ -30,8 +30,6 @@ constexpr int kNoAttribute = ENOATTR;
 constexpr int kNoAttribute = ENODATA;
 #endif
 
-bool CannotHoldAttributes(int error) { return error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS; }
-
 #ifdef __APPLE__
 ssize_t ListAttributes(int fd, char* names, std::size_t size) { return flistxattr(fd, names, size, 0); }
 ssize_t GetAttribute(int fd, const char* name, void* value, std::size_t size) {
@@ -74,6 +72,14 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+bool TreeCopier::CopyMetadata(int in, FileHandle& out, const struct stat& info, const Metadata* stored,
+                              const Target& target) {
+  // Attributes before the mode: a read-only mode would forbid writing them.
+  Metadata pending;
+  return CopyAttributes(in, out.get(), stored, pending) && SetOwnerModeTimes(out.get(), info, stored, pending) &&
+         (out.Close() || Writing()) && WriteCompanion(target, pending);
+}
+
 bool TreeCopier::WriteCompanion(const Target& target, const Metadata& pending) {
   // Only a stick of the Mac's kind gets companions: on another disk without
   // attributes (a network share, say) a "._" file would be one more file in
@@ -86,7 +92,7 @@ bool TreeCopier::WriteCompanion(const Target& target, const Metadata& pending) {
     if (errno == EEXIST) return NameTwin();
     return Writing();
   }
-  if (target.top) topCompanion_ = name;
+  if (target.Top()) topCompanion_ = name;
   return true;
 }
 
@@ -98,7 +104,7 @@ bool TreeCopier::ReadAttributes(int in, std::vector<std::pair<std::string, std::
     if (length >= 0 || errno != ERANGE) break;
     length = ListAttributes(in, nullptr, 0);  // one was added meanwhile
   }
-  if (length < 0) return CannotHoldAttributes(errno) || Reading();
+  if (length < 0) return foreign::CannotHoldAttributes(errno) || Reading();
 
   for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
     const char* name = attributeNames_.data() + at;
@@ -128,7 +134,7 @@ bool TreeCopier::CopyAttributes(int in, int out, const Metadata* stored, Metadat
   for (auto& attribute : attributes) {
     if (holdsAttributes_) {
       if (SetAttribute(out, attribute.first.c_str(), attribute.second.data(), attribute.second.size()) == 0) continue;
-      if (!CannotHoldAttributes(errno)) return Writing();
+      if (!foreign::CannotHoldAttributes(errno)) return Writing();
       holdsAttributes_ = false;
     }
     pending.attributes.push_back(std::move(attribute));

@@ -32,8 +32,16 @@ bool NameRefusedError(int error) {
 
 }  // namespace
 
-bool TreeCopier::CopyLink(int sourceFolder, const std::string& name, const struct stat& info, Target& target,
-                          const std::string& relative) {
+std::optional<std::string> TreeCopier::LinkFileTarget(int sourceFolder, const std::string& name,
+                                                      const struct stat& info) const {
+  if (!fromStandIns_ || !S_ISREG(info.st_mode) || info.st_size != static_cast<off_t>(linkfile::kSize)) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> bytes = foreign::ReadSmallFile(sourceFolder, name, linkfile::kSize);
+  return bytes ? linkfile::Decode(*bytes) : std::nullopt;
+}
+
+bool TreeCopier::CopyLink(int sourceFolder, const std::string& name, const struct stat& info, Target& target) {
   std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
   while (true) {
     const ssize_t length = readlinkat(sourceFolder, name.c_str(), link.data(), link.size());
@@ -44,16 +52,15 @@ bool TreeCopier::CopyLink(int sourceFolder, const std::string& name, const struc
     }
     link.resize(link.size() * 2);  // the link changed meanwhile
   }
-  return MakeLink(link, info, target, relative);
+  return MakeLink(link, info, target);
 }
 
-bool TreeCopier::MakeLink(const std::string& link, const struct stat& info, Target& target,
-                          const std::string& relative) {
+bool TreeCopier::MakeLink(const std::string& link, const struct stat& info, Target& target) {
   const Times times = TimesOf(info);
   if (holdsLinks_) {
     const auto make = [&](const char* made) { return symlinkat(link.c_str(), target.folder, made) == 0; };
     if (make(target.name.c_str())) {
-      Created(relative);
+      Created(target);
       // A link has no mode of its own to keep, and Linux allows it no user
       // attributes.
       if (root_ && !fromStandIns_ &&
@@ -64,7 +71,7 @@ bool TreeCopier::MakeLink(const std::string& link, const struct stat& info, Targ
       return utimensat(target.folder, target.name.c_str(), times.times, AT_SYMLINK_NOFOLLOW) == 0 ||
              CannotHold(errno) || Writing();
     }
-    if (!foreign::CannotHold(errno)) return MakeNamed(target, relative, make);
+    if (!foreign::CannotHold(errno)) return MakeNamed(target, make);
     holdsLinks_ = false;
   }
   // A disk without links keeps the link as a link file, as the Mac does.
@@ -73,14 +80,14 @@ bool TreeCopier::MakeLink(const std::string& link, const struct stat& info, Targ
     errno = EOPNOTSUPP;  // a target too long for a link file
     return Writing();
   }
-  return MakeNamed(target, relative, [&](const char* made) {
+  return MakeNamed(target, [&](const char* made) {
     return foreign::WriteNewFile(target.folder, made, *bytes, times.times);
   });
 }
 
-bool TreeCopier::MakeNamed(Target& target, const std::string& relative, const std::function<bool(const char*)>& make) {
+bool TreeCopier::MakeNamed(Target& target, const std::function<bool(const char*)>& make) {
   bool made = make(target.name.c_str());
-  if (!made && !target.top && NameRefusedError(errno)) {
+  if (!made && !target.Top() && NameRefusedError(errno)) {
     const std::string onDisk = foreignnames::ToDisk(target.name);
     if (onDisk != target.name && make(onDisk.c_str())) {
       target.name = onDisk;
@@ -88,7 +95,7 @@ bool TreeCopier::MakeNamed(Target& target, const std::string& relative, const st
     }
   }
   if (!made) return MakeFailed(target);
-  Created(relative);
+  Created(target);
   return true;
 }
 
@@ -97,7 +104,7 @@ bool TreeCopier::MakeFailed(const Target& target) {
   // Below the top every folder is one this copy made, and the names of a
   // folder's items differ: a name taken there is another item's that the
   // disk does not tell apart by letter case.
-  if (error == EEXIST && !target.top) return NameTwin();
+  if (error == EEXIST && !target.Top()) return NameTwin();
   // A folder that is still there and may be written: the refusal is the
   // name's.
   struct stat folder {};

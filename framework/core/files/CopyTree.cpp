@@ -22,7 +22,6 @@
 #include "framework/core/files/FileHandle.h"
 #include "framework/core/files/ForeignDisk.h"
 #include "framework/core/files/ForeignNames.h"
-#include "framework/core/files/LinkFile.h"
 #include "framework/core/files/RemoveTree.h"
 #include "framework/core/files/TreeCopier.h"
 #include "framework/core/threads/Baton.h"
@@ -70,7 +69,7 @@ bool TreeCopier::Run(const fs::path& source, const fs::path& destinationFolder) 
     toStandIns_ = foreign::HoldsStandIns(destination.get());
     if (fromStandIns_) stored = foreign::ReadCompanion(sourceParent.get(), top_);
   }
-  Target target{destination.get(), top_, "", true};
+  Target target{destination.get(), top_, ""};
   if (CopyItem(sourceParent.get(), top_, target, top_, stored ? &*stored : nullptr)) return true;
   if (createdTop_) RemoveAt(destination.get(), top_);
   if (!topCompanion_.empty()) unlinkat(destination.get(), topCompanion_.c_str(), 0);
@@ -89,32 +88,24 @@ bool TreeCopier::CopyItem(int sourceFolder, const std::string& name, Target targ
   if (S_ISDIR(info.st_mode)) return CopyFolder(sourceFolder, name, info, target, relative, stored, outside);
 
   const std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
-  if (info.st_nlink > 1 && holdsHardLinks_) {
-    const auto first = linked_.find(identity);
-    if (first != linked_.end()) {
-      if (LinkToFirstCopy(first->second, target)) {
-        Created(relative);
-        return true;
-      }
-      if (!foreign::CannotHold(errno) && errno != EMLINK) return Writing();
-      holdsHardLinks_ = false;  // a second copy, then, and for every other name
+  const auto first = info.st_nlink > 1 && holdsHardLinks_ ? linked_.find(identity) : linked_.end();
+  if (first != linked_.end()) {
+    if (LinkToFirstCopy(first->second, target)) {
+      Created(target);
+      return true;
     }
+    if (!foreign::CannotHold(errno) && errno != EMLINK) return Writing();
+    holdsHardLinks_ = false;  // a second copy, then, and for every other name
   }
   bool copied = false;
-  std::optional<std::string> linkFile;
-  if (S_ISREG(info.st_mode) && fromStandIns_ && info.st_size == static_cast<off_t>(linkfile::kSize)) {
-    if (const auto bytes = foreign::ReadSmallFile(sourceFolder, name, linkfile::kSize)) {
-      linkFile = linkfile::Decode(*bytes);
-    }
-  }
-  if (linkFile) {
-    copied = MakeLink(*linkFile, info, target, relative);
+  if (const std::optional<std::string> link = LinkFileTarget(sourceFolder, name, info)) {
+    copied = MakeLink(*link, info, target);
   } else if (S_ISREG(info.st_mode)) {
-    copied = CopyFile(sourceFolder, name, target, relative, stored, outside);
+    copied = CopyFile(sourceFolder, name, target, stored, outside);
   } else if (S_ISLNK(info.st_mode)) {
-    copied = CopyLink(sourceFolder, name, info, target, relative);
+    copied = CopyLink(sourceFolder, name, info, target);
   } else {
-    copied = CopySpecial(name, info, target, relative);
+    copied = CopySpecial(info, target);
   }
   if (copied && info.st_nlink > 1) linked_.emplace(identity, target.Relative());
   return copied;
@@ -136,12 +127,12 @@ bool TreeCopier::CopyFolder(int sourceFolder, const std::string& name, const str
   if (std::pair{info.st_dev, info.st_ino} == topCopy_) return IntoItself();
   // Only the owner may enter while the contents arrive; the folder's own
   // mode follows when they are in.
-  if (!MakeNamed(target, relative, [&](const char* made) { return mkdirat(target.folder, made, S_IRWXU) == 0; })) {
+  if (!MakeNamed(target, [&](const char* made) { return mkdirat(target.folder, made, S_IRWXU) == 0; })) {
     return false;
   }
   Fd out(openat(target.folder, target.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!out.valid()) return Writing();
-  if (target.top) {
+  if (target.Top()) {
     struct stat made {};
     if (fstat(out.get(), &made) != 0) return Writing();
     topCopy_ = {made.st_dev, made.st_ino};
@@ -156,7 +147,7 @@ bool TreeCopier::CopyFolder(int sourceFolder, const std::string& name, const str
     // (the kernel's FAT drops a trailing dot).
     std::string as = fromStandIns_ ? foreignnames::FromDisk(child) : child;
     if (toStandIns_) as = foreignnames::ToDisk(as);
-    const Target inner{out.get(), as, target.Relative(), false};
+    const Target inner{out.get(), as, target.Relative()};
     if (!CopyItem(in.get(), child, inner, relative + "/" + child, held == companions.end() ? nullptr : &held->second)) {
       return false;
     }
@@ -165,9 +156,7 @@ bool TreeCopier::CopyFolder(int sourceFolder, const std::string& name, const str
   current_ = relative;
   OutsideBaton finishing;
   // The times last: adding the contents changed the folder's.
-  Metadata pending;
-  return CopyAttributes(in.get(), out.get(), stored, pending) && SetOwnerModeTimes(out.get(), info, stored, pending) &&
-         (out.Close() || Writing()) && WriteCompanion(target, pending);
+  return CopyMetadata(in.get(), out, info, stored, target);
 }
 
 bool TreeCopier::LinkToFirstCopy(const std::string& first, const Target& target) {
@@ -185,17 +174,13 @@ bool TreeCopier::LinkToFirstCopy(const std::string& first, const Target& target)
   return linkat(at, first.c_str() + start, target.folder, target.name.c_str(), 0) == 0;
 }
 
-bool TreeCopier::CopySpecial(const std::string& name, const struct stat& info, Target& target,
-                             const std::string& relative) {
+bool TreeCopier::CopySpecial(const struct stat& info, Target& target) {
 #ifdef __APPLE__
-  (void)name;
   (void)info;
   (void)target;
-  (void)relative;
   errno = ENOTSUP;
   return Reading();  // pipes and devices have no place in what is migrated
 #else
-  (void)name;
   // Pipes and sockets are made anew as names; devices only where the
   // system allows it (it fails the copy elsewhere): only the administrator
   // may make one.
@@ -214,7 +199,7 @@ bool TreeCopier::CopySpecial(const std::string& name, const struct stat& info, T
     }
     return MakeFailed(target);
   }
-  Created(relative);
+  Created(target);
   return SetOwnerModeTimesAt(target.folder, target.name, info);
 #endif
 }

@@ -16,12 +16,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/core/files/Companion.h"
 #include "framework/core/files/CopyTree.h"
+#include "framework/core/files/FileHandle.h"
 #include "framework/core/files/ForeignDisk.h"
 #include "framework/core/threads/Baton.h"
 
@@ -62,7 +64,7 @@ struct Target {
   int folder = -1;       // the destination folder's handle
   std::string name;      // its name there; the disk's spelling once it refused the name
   std::string under;     // the path of that folder below the copy's destination ("" at the top)
-  bool top = true;
+  bool Top() const { return under.empty(); }
   std::string Relative() const { return under.empty() ? name : under + "/" + name; }
 };
 
@@ -80,11 +82,11 @@ class TreeCopier {
   bool CopyFolder(int sourceFolder, const std::string& name, const struct stat& info, Target& target,
                   const std::string& relative, const Metadata* stored, OutsideBaton& outside);
   bool LinkToFirstCopy(const std::string& first, const Target& target);
-  bool CopySpecial(const std::string& name, const struct stat& info, Target& target, const std::string& relative);
+  bool CopySpecial(const struct stat& info, Target& target);
 
   // One file's data (CopyFileData.cpp).
-  bool CopyFile(int sourceFolder, const std::string& name, Target& target, const std::string& relative,
-                const Metadata* stored, OutsideBaton& outside);
+  bool CopyFile(int sourceFolder, const std::string& name, Target& target, const Metadata* stored,
+                OutsideBaton& outside);
   // Whether the destination holds a file of `size` bytes: FAT32 refuses one
   // of 4 GiB or more, or (through FUSE) silently keeps less.
   bool HoldsSize(int out, off_t size);
@@ -103,6 +105,9 @@ class TreeCopier {
   // person's umask allows.
   mode_t ModeOf(const struct stat& info, const Metadata* stored) const;
   mode_t DefaultMode(const struct stat& info) const { return (S_ISDIR(info.st_mode) ? 0777 : 0666) & ~umask_; }
+  // The last step of a file or a folder, `out` its copy: the metadata set
+  // on it and out closed, then the companion written where it needs one.
+  bool CopyMetadata(int in, FileHandle& out, const struct stat& info, const Metadata* stored, const Target& target);
   bool WriteCompanion(const Target& target, const Metadata& pending);
   // The attributes the destination's disk cannot hold go to `pending`, for
   // the item's companion.
@@ -112,14 +117,17 @@ class TreeCopier {
   bool SetOwnerModeTimesAt(int folder, const std::string& name, const struct stat& info);
 
   // Links, names and companions (CopyStandIns.cpp).
-  bool CopyLink(int sourceFolder, const std::string& name, const struct stat& info, Target& target,
-                const std::string& relative);
-  bool MakeLink(const std::string& link, const struct stat& info, Target& target, const std::string& relative);
+  bool CopyLink(int sourceFolder, const std::string& name, const struct stat& info, Target& target);
+  bool MakeLink(const std::string& link, const struct stat& info, Target& target);
+  // The target of the link that the regular file `name` stands for, where
+  // the source's disk keeps stand-ins and the file is a well-formed link
+  // file.
+  std::optional<std::string> LinkFileTarget(int sourceFolder, const std::string& name, const struct stat& info) const;
   // Makes the item in hand by make(name) under its name; below the top,
   // where the disk refuses that name, under the spelling a Mac gives it on
   // such a disk (ForeignNames.h), which target.name then holds. False,
   // recorded with the cause, when neither could be made.
-  bool MakeNamed(Target& target, const std::string& relative, const std::function<bool(const char*)>& make);
+  bool MakeNamed(Target& target, const std::function<bool(const char*)>& make);
   bool MakeFailed(const Target& target);
   // Where the source's disk keeps stand-ins: the companions of a folder's
   // items are taken out of its names, by the item's name.
@@ -127,8 +135,8 @@ class TreeCopier {
 
   // The copy's top item is ours once a creating call made it: a failure
   // then removes it, and never an item that stood there before.
-  void Created(const std::string& relative) {
-    if (relative == top_) createdTop_ = true;
+  void Created(const Target& target) {
+    if (target.Top()) createdTop_ = true;
   }
   // Each records why the item in hand failed, errno telling, and returns
   // false. Only the first failure is kept: the innermost item's.
