@@ -60,13 +60,24 @@ bool DestinationRefuses(int error) {
 bool AllZero(const char* data, std::size_t length) {
   return length == 0 || (data[0] == 0 && std::memcmp(data, data + 1, length - 1) == 0);
 }
+
+// Where the run of blocks from `from` that hold data ends among the
+// `length` bytes at data: `from` itself where the block there is all zeros.
+std::size_t EndOfData(const char* data, std::size_t from, std::size_t length) {
+  std::size_t end = from;
+  while (end < length) {
+    const std::size_t next = std::min(end + kZeroBlock, length);
+    if (AllZero(data + end, next - end)) break;
+    end = next;
+  }
+  return end;
+}
 #endif
 
 bool SameContentState(const struct stat& before, const struct stat& after) {
-  const Times a = TimesOf(before);
-  const Times b = TimesOf(after);
-  return before.st_size == after.st_size && a.times[1].tv_sec == b.times[1].tv_sec &&
-         a.times[1].tv_nsec == b.times[1].tv_nsec;
+  const timespec& a = ModificationTime(before);
+  const timespec& b = ModificationTime(after);
+  return before.st_size == after.st_size && a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 }  // namespace
@@ -220,14 +231,10 @@ ssize_t TreeCopier::ReadAndWrite(int in, int out, off_t at, std::size_t want, bo
   for (std::size_t done = 0; done < length;) {
     // A block of zeros is passed over (it stays a hole); a run of blocks
     // that hold data is written at once.
-    std::size_t end = length;
-    if (overZeros) {
-      const auto blockEnd = [&](std::size_t from) { return std::min(from + kZeroBlock, length); };
-      for (end = done; end < length && !AllZero(data + end, blockEnd(end) - end);) end = blockEnd(end);
-      if (end == done) {
-        done = blockEnd(done);
-        continue;
-      }
+    const std::size_t end = overZeros ? EndOfData(data, done, length) : length;
+    if (end == done) {
+      done = std::min(done + kZeroBlock, length);
+      continue;
     }
     if (!WriteAll(out, std::string_view(data + done, end - done), at + static_cast<off_t>(done))) {
       Writing();

@@ -24,6 +24,7 @@
 #include "framework/core/files/Companion.h"
 #include "framework/core/files/CopyTree.h"
 #include "framework/core/files/FileHandle.h"
+#include "framework/core/files/FileTimes.h"
 #include "framework/core/files/ForeignDisk.h"
 #include "framework/core/threads/Baton.h"
 
@@ -41,13 +42,7 @@ struct Times {
   timespec times[2];
 };
 
-inline Times TimesOf(const struct stat& info) {
-#ifdef __APPLE__
-  return {{info.st_atimespec, info.st_mtimespec}};
-#else
-  return {{info.st_atim, info.st_mtim}};
-#endif
-}
+inline Times TimesOf(const struct stat& info) { return {{AccessTime(info), ModificationTime(info)}}; }
 
 // Owners and times that the destination's file system cannot hold at all
 // are let go (owners on a disk without owners); links, attributes and modes
