@@ -3,6 +3,8 @@
 // else read and written here; in pieces sized to the disk, with the baton
 // given back and a stop honoured between two. A file that changed while it
 // was copied is copied once more. Part of the copy (TreeCopier.h).
+#include "framework/core/files/TreeCopier.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -20,7 +22,6 @@
 #endif
 
 #include "framework/core/files/FileHandle.h"
-#include "framework/core/files/TreeCopier.h"
 #include "framework/core/threads/Baton.h"
 #include "framework/core/threads/StopRequest.h"
 

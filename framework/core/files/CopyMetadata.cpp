@@ -3,6 +3,8 @@
 // exFAT sticks) the attributes and the mode kept in the item's companion
 // instead; from such a disk, what its companion kept. Part of the copy
 // (TreeCopier.h).
+#include "framework/core/files/TreeCopier.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -18,7 +20,6 @@
 
 #include "framework/core/files/Companion.h"
 #include "framework/core/files/ForeignDisk.h"
-#include "framework/core/files/TreeCopier.h"
 #include "framework/core/threads/Baton.h"
 
 namespace framework::copytree {

@@ -3,6 +3,8 @@
 // disk holds none; a name the disk refuses made in the Mac's spelling for
 // it, and the cause told where neither goes; the companions of a folder's
 // items read apart from its names. Part of the copy (TreeCopier.h).
+#include "framework/core/files/TreeCopier.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -19,7 +21,6 @@
 #include "framework/core/files/ForeignDisk.h"
 #include "framework/core/files/ForeignNames.h"
 #include "framework/core/files/LinkFile.h"
-#include "framework/core/files/TreeCopier.h"
 
 namespace framework::copytree {
 namespace {
