@@ -1,6 +1,6 @@
 // Links and names on the way to and from disks that keep stand-ins (FAT
 // and exFAT sticks): a link made as a link, or as a link file where the
-// disk holds none; a name the disk refuses made in the Mac's spelling for
+// disk holds none, and a link file read back as its link; a name the disk refuses made in the Mac's spelling for
 // it, and the cause told where neither goes; the companions of a folder's
 // items read apart from its names. Part of the copy (TreeCopier.h).
 #include "framework/core/files/TreeCopier.h"
