@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -127,6 +128,25 @@ inline TreeSummary Summarize(const fs::path& top) {
       },
       64, FTW_PHYS);
   return gSummary;
+}
+
+// A new folder for one run's trees below `root`, named from `prefix`;
+// empty, with the reason printed, when it could not be made.
+inline fs::path MakeWorkFolder(const fs::path& root, const std::string& prefix) {
+  std::string pattern = (root / (prefix + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    return {};
+  }
+  return pattern;
+}
+
+// The median of paired ratios, which it sorts: their spread then runs from
+// the first to the last.
+inline double SortedMedian(std::vector<double>& ratios) {
+  std::sort(ratios.begin(), ratios.end());
+  const std::size_t middle = ratios.size() / 2;
+  return ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
 }
 
 // Removes a copy and lets the disk settle, so the next run starts alike.

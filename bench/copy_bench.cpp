@@ -140,12 +140,8 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) return 2;
   framework::BatonHolder programCode;
 
-  std::string pattern = (options.tree.root / "copy-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path work = pattern;
+  const fs::path work = benchtree::MakeWorkFolder(options.tree.root, "copy-bench");
+  if (work.empty()) return 1;
   const fs::path source = work / "tree";
   const fs::path destination = work / "copies";
   fs::create_directories(source);
@@ -205,9 +201,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::sort(ratios.begin(), ratios.end());
-  const std::size_t middle = ratios.size() / 2;
-  const double median = ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+  const double median = benchtree::SortedMedian(ratios);
   std::printf("\npaired ratios CopyFileTo / cp -a over %zu pairs: median %.3f, spread %.3f to %.3f (target: median <= 1.05)\n",
               ratios.size(), median, ratios.front(), ratios.back());
   std::printf("main thread's longest wait for the baton: %.3f ms (target < 20 ms); any thread's: %.3f ms\n",

@@ -87,11 +87,6 @@ double TimeCpR(const fs::path& source, const fs::path& destination) {
 struct Ratios {
   const char* what;
   std::vector<double> values;
-  double Median() {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-  }
 };
 
 }  // namespace
@@ -101,12 +96,8 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) return 2;
   framework::BatonHolder programCode;
 
-  std::string pattern = (options.tree.root / "stick-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path work = pattern;
+  const fs::path work = benchtree::MakeWorkFolder(options.tree.root, "stick-bench");
+  if (work.empty()) return 1;
   const fs::path source = work / "tree";
   benchtree::TreeSpec spec;
   spec.smallFiles = options.tree.smallFiles;
@@ -155,7 +146,7 @@ int main(int argc, char** argv) {
   bool met = complete;
   for (Ratios* ratios : {&onto, &from}) {
     if (ratios->values.empty()) return 1;
-    const double median = ratios->Median();
+    const double median = benchtree::SortedMedian(ratios->values);
     std::printf("paired ratios CopyFileTo / cp -r %s over %zu pairs: median %.3f, spread %.3f to %.3f (target <= 1.2)\n",
                 ratios->what, ratios->values.size(), median, ratios->values.front(), ratios->values.back());
     met = met && median <= 1.2;

@@ -169,12 +169,8 @@ int main(int argc, char** argv) {
   framework::ScriptedUser user;
   framework::BatonHolder programCode;
 
-  std::string pattern = (options.root / "transfer-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path work = pattern;
+  const fs::path work = benchtree::MakeWorkFolder(options.root, "transfer-bench");
+  if (work.empty()) return 1;
   const fs::path item = work / "Old/Documents/Tree";
   const fs::path device = work / "Device";
   const fs::path cpDestination = work / "cp";

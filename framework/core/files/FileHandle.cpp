@@ -32,6 +32,30 @@ bool ReadNames(int folderFd, std::vector<std::string>& names) {
   return complete;
 }
 
+bool WriteAll(int fd, std::string_view bytes, off_t at) {
+  for (std::size_t written = 0; written < bytes.size();) {
+    const ssize_t n = pwrite(fd, bytes.data() + written, bytes.size() - written, at + static_cast<off_t>(written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ReadFromStart(int fd, std::size_t size, std::string& bytes) {
+  bytes.assign(size + 1, '\0');
+  ssize_t got = 0;
+  do {
+    got = pread(fd, bytes.data(), bytes.size(), 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return false;
+  bytes.resize(static_cast<std::size_t>(got));
+  return true;
+}
+
 bool MountStandsOn(int folderFd, dev_t around) {
 #ifndef __linux__
   struct stat own {};

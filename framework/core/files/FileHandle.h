@@ -6,7 +6,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,18 @@ inline constexpr int kFolderPlace = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Appends the names in the folder open as folderFd, "." and ".." left out;
 // false when the folder could not be read to its end.
 bool ReadNames(int folderFd, std::vector<std::string>& names);
+
+// Writes every byte of `bytes` into the open file fd from its place `at`:
+// a write cut short by a signal is repeated, and one that writes nothing is
+// a failing disk (EIO). False with errno telling why.
+bool WriteAll(int fd, std::string_view bytes, off_t at);
+
+// Reads the open regular file fd from its start into `bytes`, at most one
+// byte more than `size`: a file that holds other than `size` bytes shows by
+// the length read, also one that grew meanwhile. A regular file reads short
+// only at its end, so a short read is its end. False with errno when the
+// read failed.
+bool ReadFromStart(int fd, std::size_t size, std::string& bytes);
 
 // True when a mount stands on the folder open as folderFd: another disk, or
 // a folder (of the same disk, or of the tree around it) bound there; also

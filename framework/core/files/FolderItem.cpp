@@ -18,6 +18,7 @@
 #include "framework/core/files/CopyTree.h"
 #include "framework/core/files/FileHandle.h"
 #include "framework/core/files/FileSystemSetup.h"
+#include "framework/core/files/FileTimes.h"
 #include "framework/core/files/FinderInfo.h"
 #include "framework/core/files/MoveEntry.h"
 #include "framework/core/files/ResolveInRoot.h"
@@ -42,14 +43,6 @@ std::int64_t WallClockNs() {
   clock_gettime(CLOCK_REALTIME, &now);
   return Nanoseconds(now);
 }
-
-#ifdef __APPLE__
-const timespec& ModificationTime(const struct stat& info) { return info.st_mtimespec; }
-const timespec& ChangeTime(const struct stat& info) { return info.st_ctimespec; }
-#else
-const timespec& ModificationTime(const struct stat& info) { return info.st_mtim; }
-const timespec& ChangeTime(const struct stat& info) { return info.st_ctim; }
-#endif
 
 bool LinkStat(const fs::path& path, struct stat& info) { return lstat(path.c_str(), &info) == 0; }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/core/files/FileHandle.h"
+#include "framework/core/files/FinderInfo.h"
 
 namespace framework::foreign {
 namespace {
@@ -60,14 +61,16 @@ bool CannotHold(int error) {
   return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
+bool CannotHoldAttributes(int error) { return error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS; }
+
 bool HoldsStandIns(int folder) {
 #ifdef __APPLE__
   // The Mac's own file layer reads and writes the stand-ins itself.
   (void)folder;
   return false;
 #else
-  if (fgetxattr(folder, "user.com.apple.FinderInfo", nullptr, 0) >= 0) return false;
-  if (errno != EOPNOTSUPP && errno != ENOTSUP && errno != ENOSYS) return false;
+  if (fgetxattr(folder, finderinfo::kAttributeName, nullptr, 0) >= 0) return false;
+  if (!CannotHoldAttributes(errno)) return false;
   struct statfs disk {};
   if (fstatfs(folder, &disk) != 0) return false;
   const long type = static_cast<long>(disk.f_type);
@@ -87,20 +90,11 @@ std::optional<std::string> ReadSmallFile(int folder, const std::string& name, st
       static_cast<std::size_t>(info.st_size) > limit) {
     return std::nullopt;
   }
-  // One byte more than the size: a file that grew meanwhile is not taken.
-  std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = pread(in.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-    // A regular file reads short only at its end: no second read to find it.
-    if (got < bytes.size()) break;
+  std::string bytes;
+  if (!ReadFromStart(in.get(), static_cast<std::size_t>(info.st_size), bytes) ||
+      bytes.size() != static_cast<std::size_t>(info.st_size)) {
+    return std::nullopt;
   }
-  if (got != static_cast<std::size_t>(info.st_size)) return std::nullopt;
-  bytes.resize(got);
   return bytes;
 }
 
@@ -114,12 +108,7 @@ std::optional<companion::Metadata> ReadCompanion(int folder, const std::string& 
 bool WriteNewFile(int folder, const std::string& name, std::string_view bytes, const struct timespec* times) {
   FileHandle out(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!out.valid()) return false;
-  for (std::size_t written = 0; written < bytes.size();) {
-    const ssize_t n = write(out.get(), bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
+  if (!WriteAll(out.get(), bytes, /*at=*/0)) return false;
   if (times && futimens(out.get(), times) != 0 && !CannotHold(errno)) return false;
   return out.Close();
 }

@@ -21,6 +21,9 @@ namespace framework::foreign {
 // (links, hard links, modes, owners), EOPNOTSUPP (attributes). The callers
 // ask only where the thing itself is refused, never for a refused name.
 bool CannotHold(int error);
+// True for the answers with which a disk says that it holds no extended
+// attributes.
+bool CannotHoldAttributes(int error);
 
 // True when the disk of the open folder `folder` holds stand-ins: it answers
 // that it has no extended attributes, and it is a FAT or exFAT disk of the

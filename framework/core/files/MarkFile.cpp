@@ -43,15 +43,12 @@ FileHandle OpenMark(int folderFd, const std::string& name, std::string_view cont
     return FileHandle();
   }
   if (!SameFile(seen, opened) || !MarkSized(opened, content)) return FileHandle();
-  std::string bytes(content.size() + 1, '\0');
-  const ssize_t got = read(fd.get(), bytes.data(), bytes.size());
-  if (got < 0) {
+  std::string bytes;
+  if (!ReadFromStart(fd.get(), content.size(), bytes)) {
     why = MarkFile::Taken::Unsure;
     return FileHandle();
   }
-  if (static_cast<std::size_t>(got) != content.size() || std::string_view(bytes.data(), content.size()) != content) {
-    return FileHandle();
-  }
+  if (bytes != content) return FileHandle();
   return fd;
 }
 
@@ -77,21 +74,6 @@ bool NoLocksHere(int error) { return error == ENOLCK || error == EOPNOTSUPP || e
 // A flush the disk does not offer (some user-space disks) is no failure.
 bool Flushed(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP; }
 
-// Every byte, or false with errno: a write cut short by a signal is
-// repeated, and one that writes nothing is a failing disk.
-bool WriteAll(int fd, std::string_view content) {
-  for (std::string_view left = content; !left.empty();) {
-    const ssize_t n = write(fd, left.data(), left.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    left.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 void MarkFile::Release() {
@@ -110,7 +92,7 @@ bool MarkFile::Create(int folderFd, const std::string& name, std::string_view co
   // it is held.
   const bool locked = Lock(fd.get());
   const bool usable = locked || NoLocksHere(errno);
-  if (!usable || !WriteAll(fd.get(), content) || !Flushed(fd.get())) {
+  if (!usable || !WriteAll(fd.get(), content, /*at=*/0) || !Flushed(fd.get())) {
     lastError_ = usable ? FileErrorOf(errno) : FileError::Other;
     unlinkat(folderFd, name.c_str(), 0);
     return false;
