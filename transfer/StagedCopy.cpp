@@ -98,7 +98,10 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // The name under which the disk keeps the entry it finds for `name` in the
 // folder open as folderFd: that name, unless the disk ignores letter case
 // and keeps the entry otherwise spelled; then the listed entry that is the
-// same file.
+// same file, found by the disk's own lookup of each. Where hard links give
+// that file several names here, only the one spelled as `name` but for
+// letter case is that entry; where no single one is, `name` itself, which
+// the disk resolves.
 std::string NameOnDisk(int folderFd, const std::string& name) {
   struct stat found {};
   std::vector<std::string> names;
@@ -108,14 +111,18 @@ std::string NameOnDisk(int folderFd, const std::string& name) {
     return name;
   }
   if (std::find(names.begin(), names.end(), name) != names.end()) return name;
+  std::vector<std::string> sameFile;
   for (const std::string& listed : names) {
     struct stat info {};
     if (fstatat(folderFd, listed.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == found.st_dev &&
         info.st_ino == found.st_ino) {
-      return listed;
+      sameFile.push_back(listed);
     }
   }
-  return name;
+  if (sameFile.size() == 1) return sameFile.front();
+  const auto spelled = [&](const std::string& listed) { return SameIgnoringCase(listed, name); };
+  const auto match = std::find_if(sameFile.begin(), sameFile.end(), spelled);
+  return match != sameFile.end() && std::count_if(sameFile.begin(), sameFile.end(), spelled) == 1 ? *match : name;
 }
 
 // A working folder: its path, only to name it to the person, and the folder

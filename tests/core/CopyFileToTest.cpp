@@ -57,6 +57,22 @@ extern "C" ssize_t copy_file_range(int in, off64_t* inAt, int out, off64_t* outA
   return real(in, inAt, out, outAt, gKernelCopyStopsShort ? std::min<size_t>(length, 1024) : length, flags);
 }
 
+// Set by a test: as a disk without a rename that never replaces refuses one,
+// another program makes an empty folder of this name where the entry was to
+// go (a path; once).
+static const char* gFolderMadeInTheWay = nullptr;
+extern "C" int renameat2(int from, const char* name, int to, const char* newName, unsigned flags) noexcept {
+  using Real = int (*)(int, const char*, int, const char*, unsigned);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "renameat2"));
+  const int result = real(from, name, to, newName, flags);
+  if (result != 0 && errno == EINVAL && gFolderMadeInTheWay && std::strcmp(newName, gFolderMadeInTheWay) == 0) {
+    gFolderMadeInTheWay = nullptr;
+    mkdirat(to, newName, 0755);
+    errno = EINVAL;
+  }
+  return result;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -501,6 +517,11 @@ TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
       if (!FolderItem::FromPosix(item)->CopyFileTo(FolderItem::FromPosix(stick))) return 1;
       fs::create_directories(stick / "moved");
       const auto top = FolderItem::FromPosix(stick / name);
+      // A folder that appears under the name meanwhile is never replaced.
+      const fs::path inTheWay = stick / "moved" / name;
+      gFolderMadeInTheWay = inTheWay.c_str();
+      if (top->MoveFileTo(FolderItem::FromPosix(stick / "moved"), name) || !fs::is_directory(inTheWay)) return 4;
+      fs::remove(inTheWay);
       const bool moved = top->MoveFileTo(FolderItem::FromPosix(stick / "moved"), name);
       fs::path copied = stick / "moved" / name;
       if (kind == Stick::Fat32) {
@@ -528,7 +549,7 @@ TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
       continue;
     }
     ASSERT_EQ(status, 0) << "1: the copy onto the stick failed; 2: the copy back failed; 3: the move on it failed "
-                            "(exFAT) or passed for one (FAT32)";
+                            "(exFAT) or passed for one (FAT32); 4: a folder made meanwhile replaced";
     std::ifstream listing(result);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(listing), {}),
               before + "stick: 1067 companion" + (kind == Stick::Exfat ? " mapped" : ""));

@@ -637,7 +637,7 @@ const char* OutcomeName(StagedCopy::Outcome outcome) {
 // never shows less than an item, and recovery acts only on what it has seen.
 class StoppedReplace : public TransferFault {
  protected:
-  enum class Disk { Local, WithoutExchange };
+  enum class Disk { Local, WithoutExchange, ExfatStick };
   enum class First {
     KilledAfterCopy,
     KilledAfterExchange,
@@ -646,7 +646,8 @@ class StoppedReplace : public TransferFault {
     NameTakenAfterSetAside,  // another program takes the name between the two renames
     LookAlikeLaid,
     StillRunning,
-    Completes
+    Completes,
+    CompletesOverOtherCase,  // the old item spelled "TOSKARINE", beside the person's "Toskarine 2"
   };
   enum class Meanwhile {
     Nothing,
@@ -706,6 +707,8 @@ class StoppedReplace : public TransferFault {
       SmallDiskRun result{true, ""};
       if (row.disk == Disk::WithoutExchange) {
         result = RunOnDiskWithoutExchange(into_, run);
+      } else if (row.disk == Disk::ExfatStick) {
+        result = RunOnExfatStick(into_, run);
       } else if (mounts) {
         result = RunOnSmallDisks({}, run);
       } else {
@@ -738,7 +741,8 @@ class StoppedReplace : public TransferFault {
       Write(".olvan-incoming-1/.olvan-mark", "my mark");
       return "";
     }
-    Write("Toskarine/old.txt", "old");
+    Write(row.first == First::CompletesOverOtherCase ? "TOSKARINE/old.txt" : "Toskarine/old.txt", "old");
+    if (row.first == First::CompletesOverOtherCase) Write("Toskarine 2/mine.txt", "mine");
     if (row.meanwhile == Meanwhile::OldVersionPinned && !Pin(tree_.MakeFolder(run_ + "/Toskarine/pinned")))
       return "no mount inside the old version";
     bool once = false;
@@ -896,6 +900,10 @@ TEST_F(StoppedReplace, AMachineStoppedBetweenTwoRenamesGetsTheOldItemBack) {
        "Toskarine 2/old.txt|Toskarine/mine.txt", "Other|Toskarine|Toskarine 2"},
       {"the old item unable to move", Disk::WithoutExchange, First::KilledAfterSetAside, Meanwhile::SetAsidePinned,
        "copy failed", "", "not put back .olvan-incoming-1", "", "", "Toskarine/old.txt", "Other|Toskarine"},
+      // On a stick that ignores letter case the old item of another case goes.
+      {"an old item in another case on a stick", Disk::ExfatStick, First::CompletesOverOtherCase, Meanwhile::Nothing,
+       "copied", "Toskarine 2/mine.txt|Toskarine/new.txt", "", "Toskarine 2/mine.txt|Toskarine/new.txt", "",
+       "Toskarine 2/mine.txt|Toskarine/new.txt", "Other|Toskarine|Toskarine 2"},
   });
 }
 
@@ -1071,6 +1079,18 @@ TEST_F(TransferFault, WhatRecoveryFindsIsToldByWhatIsLeft) {
          fs::rename(working / "new", tree_ / "Elsewhere");
          fs::create_directory_symlink(tree_ / "Elsewhere", working / "new");
          return true;
+       },
+       "中身を確かめられなかったため、この隠しフォルダをそのまま残しました。"},
+      // A real disk failing as recovery lists new/: the disk's image ends before that folder.
+      {"a part the disk fails to list",
+       [&] {
+         const std::string image = "'" + (tree_ / "disk.img").string() + "' ", at = "'" + Applications().string() + "'";
+         if (!shell("mke2fs -q -t ext2 -O ^dir_index " + image + "8M >/dev/null && mount -o loop " + image + at))
+           return false;
+         stoppedCopy();
+         const std::string cut = "sync && block=$(debugfs -R 'blocks /.olvan-incoming-1/new' " + image +
+                                 "2>/dev/null) && truncate -s $((block * 1024)) " + image;
+         return shell(cut + "&& blockdev --flushbufs $(findmnt -n -o SOURCE " + at + ")");
        },
        "中身を確かめられなかったため、この隠しフォルダをそのまま残しました。"},
       {"an emptied working folder that cannot go",
