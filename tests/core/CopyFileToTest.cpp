@@ -484,6 +484,7 @@ TEST_F(CopyFileToTest, CopiesFaithfullyToAnotherFileSystem) {
 // none of these is left as a file in the copy brought back. Moved on the
 // stick, the top item takes its companion along; where the FUSE driver
 // loses a folder's contents as it renames it (FAT32's), the move says so.
+// Copied alone, a file whose mode the stick shows for every item keeps it.
 TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
   const fs::path top = BuildEverything(source_);
   fs::remove(top / "pipe");  // no place on such a disk (its own failure row)
@@ -492,6 +493,7 @@ TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
   const fs::path stick = temp_.path() / "stick";
   const fs::path back = temp_.path() / "back";
   const fs::path result = temp_.path() / "result";
+  Write(temp_.path() / "open", "#!/bin/sh\n", 0777);
   std::string notRun;
   for (const Stick kind : {Stick::Exfat, Stick::Fat32}) {
     SCOPED_TRACE(NameOf(kind));
@@ -507,7 +509,7 @@ TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
       Age(item);
     }
     gAsAStickKeepsIt = true;
-    const std::string before = Listing(item);
+    const std::string before = Listing(item) + Listing(temp_.path() / "open");
     gAsAStickKeepsIt = false;
     fs::remove_all(back);
     fs::create_directories(back);
@@ -533,10 +535,15 @@ TEST_F(CopyFileToTest, GoesOntoAFatStickAndBackAsItWas) {
       } else if (!moved) {
         return 3;
       }
-      if (!FolderItem::FromPosix(copied)->CopyFileTo(FolderItem::FromPosix(back))) return 2;
+      if (!FolderItem::FromPosix(copied)->CopyFileTo(FolderItem::FromPosix(back)) ||
+          !FolderItem::FromPosix(temp_.path() / "open")->CopyFileTo(FolderItem::FromPosix(stick)) ||
+          !FolderItem::FromPosix(stick / "open")->CopyFileTo(FolderItem::FromPosix(back))) {
+        return 2;
+      }
       gAsAStickKeepsIt = true;
       std::error_code noSize;
-      std::ofstream(result) << Listing(back / name) << "stick: " << fs::file_size(copied / "link-to-file", noSize)
+      std::ofstream(result) << Listing(back / name) << Listing(back / "open")
+                            << "stick: " << fs::file_size(copied / "link-to-file", noSize)
                             << (fs::exists(copied / "._plain.txt") ? " companion" : "")
                             << (kind == Stick::Exfat && fs::exists(copied / "a\uF022b") &&
                                         fs::exists(copied / "what\uF025 \uF020a\uF027b\uF020\uF029\uF028")
@@ -735,7 +742,7 @@ TEST_F(CopyFileToTest, AFailedCopyTellsWhyAndWhereAndLeavesNothing) {
   fs::create_directories(source_ / "names");
   Write(source_ / "names" / "日本語.txt", "ASCII names only");
   fs::create_directories(source_ / "not utf-8");
-  Write(source_ / "not utf-8" / "\x8b\x8c\x94\xc5", "a Shift_JIS name");
+  Write(source_ / "not utf-8" / "\x8b\x8c", "a Shift_JIS name");
   fs::create_directories(source_ / "pipes");
   mkfifo((source_ / "pipes" / "pipe").c_str(), 0600);
   const fs::path large = temp_.path() / "large" / "film.mov";

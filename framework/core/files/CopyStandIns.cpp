@@ -26,9 +26,11 @@ namespace framework::copytree {
 namespace {
 
 // The answers of a disk that does not take a name: FAT's kernel drivers
-// answer EINVAL, the FUSE drivers ENOENT or EPERM.
+// answer EINVAL (the kernel's exFAT EILSEQ or EOVERFLOW for a name that is
+// not UTF-8, by where its bytes break), the FUSE drivers ENOENT or EPERM.
 bool NameRefusedError(int error) {
-  return error == EINVAL || error == ENOENT || error == EPERM || error == EILSEQ || error == ENAMETOOLONG;
+  return error == EINVAL || error == ENOENT || error == EPERM || error == EILSEQ || error == EOVERFLOW ||
+         error == ENAMETOOLONG;
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ bool TreeCopier::Run(const fs::path& source, const fs::path& destinationFolder) 
     OutsideBaton outside;
     fromStandIns_ = foreign::HoldsStandIns(sourceParent.get());
     toStandIns_ = foreign::HoldsStandIns(destination.get());
+    // Such a disk shows its mount's mask as every item's mode, and the
+    // kernel's drivers take a mode they cannot keep without a word: a mode
+    // that matches by chance says nothing of the next item's, so every
+    // mode goes into the companion.
+    holdsModes_ = !toStandIns_;
     if (fromStandIns_) stored = foreign::ReadCompanion(sourceParent.get(), top_);
   }
   Target target{destination.get(), top_, ""};
