@@ -364,15 +364,16 @@ Outcome Copy(const FolderItemPtr& item, const FolderItemPtr& destination, Existi
   }
 
   // A disk that ignores letter case may keep the old item otherwise
-  // spelled; the new one takes its own name once it stands in its place.
+  // spelled. An exchange would leave the new item under the old spelling,
+  // and such a disk will not respell it in place (FAT refuses, or answers
+  // yes and changes nothing): the two renames below give it its own.
   const std::string oldName = NameOnDisk(into.get(), entry);
-  if (framework::ExchangeEntries(copies.get(), entry, into.get(), oldName)) {
+  if (oldName == entry && framework::ExchangeEntries(copies.get(), entry, into.get(), oldName)) {
     if (!Reached(Step::SwappedIn)) return Outcome::CopyFailed;
     // The old item now in new/ goes to old/, so that its place tells a
     // replaced version from an unfinished copy, should it stay behind
     // (should this move fail, it goes all the same, only told otherwise).
     framework::MoveEntry(stage.held.Fd(), kNew, stage.held.Fd(), kOld);
-    if (oldName != entry) framework::MoveEntry(into.get(), oldName, into.get(), entry);
     return Finished(stage, /*replaced=*/true, failed);
   }
 
