@@ -42,6 +42,16 @@ struct TreeOptions {
   int rounds = 5;
 };
 
+// The tree the options ask for: the small files, and the large ones in
+// "large/".
+inline TreeSpec SpecOf(const TreeOptions& options) {
+  TreeSpec spec;
+  spec.smallFiles = options.smallFiles;
+  spec.largeMegabytes = options.largeMegabytes;
+  for (int i = 0; i < options.largeFiles; ++i) spec.largeFiles.push_back("large/large" + std::to_string(i) + ".bin");
+  return spec;
+}
+
 // Takes argv[i] and its value when it is one of the tree's options (--root,
 // --small-files, --large-files, --large-mb, --rounds); false otherwise.
 inline bool TakeTreeOption(int argc, char** argv, int& i, TreeOptions& options) {

@@ -150,10 +150,7 @@ int main(int argc, char** argv) {
   long long totalBytes = 0;
   std::printf("making the tree in %s: %d small files, %d files of %ld MB\n", source.c_str(), options.tree.smallFiles,
               options.tree.largeFiles, options.tree.largeMegabytes);
-  benchtree::TreeSpec spec;
-  spec.smallFiles = options.tree.smallFiles;
-  spec.largeMegabytes = options.tree.largeMegabytes;
-  for (int i = 0; i < options.tree.largeFiles; ++i) spec.largeFiles.push_back("large/large" + std::to_string(i) + ".bin");
+  const benchtree::TreeSpec spec = benchtree::SpecOf(options.tree);
   if (!MakeTree(source, spec, totalBytes)) {
     std::perror("making the tree");
     Remove(work);

@@ -99,10 +99,7 @@ int main(int argc, char** argv) {
   const fs::path work = benchtree::MakeWorkFolder(options.tree.root, "stick-bench");
   if (work.empty()) return 1;
   const fs::path source = work / "tree";
-  benchtree::TreeSpec spec;
-  spec.smallFiles = options.tree.smallFiles;
-  spec.largeMegabytes = options.tree.largeMegabytes;
-  for (int i = 0; i < options.tree.largeFiles; ++i) spec.largeFiles.push_back("large/large" + std::to_string(i) + ".bin");
+  const benchtree::TreeSpec spec = benchtree::SpecOf(options.tree);
   long long totalBytes = 0;
   if (!benchtree::MakeTree(source, spec, totalBytes) || !AddMetadata(source)) {
     std::perror("making the tree");
