@@ -288,8 +288,6 @@ void Thread1::RecoverDestinations() {
   using framework::SpecialFolder::Applications, framework::SpecialFolder::ApplicationData,
       framework::SpecialFolder::Documents, framework::SpecialFolder::Preferences;
   for (const FolderItemPtr& folder : {Applications(), Preferences(), ApplicationData(), Documents()}) {
-    // What is no folder holds no working folder; the walk tells it.
-    if (!IsFolder(folder)) continue;
     for (const StagedCopy::Recovered& told : StagedCopy::Recover(folder)) {
       Notice(told.item, RecoveredText(told.what));
     }
